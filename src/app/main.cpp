@@ -1,0 +1,24 @@
+// Zelvio: an ear-training program.
+#include <cstdio>
+
+#include "app/startup.h"
+#include "platform/gui/gui.h"
+#include "platform/gui/wx/wx_backend.h"
+#include "platform/streams/archive.h"
+#include "platform/system/system.h"
+#include "config/paths.h"
+
+int main(int argc, char** argv) {
+  // The archive comes before every other layer.
+  zelvio::streams::RegisterArchive("DATEN.ZIP", zelvio::streams::EmbeddedArchiveBytes());
+  if (!zelvio::gui::wxb::Initialise(argc, argv)) {
+    std::fprintf(stderr, "zelvio: cannot open a window (is a display available?)\n");
+    return 1;
+  }
+  zelvio::gui::InstallBackend(&zelvio::gui::wxb::Instance());
+  zelvio::Identity().ExeName = zelvio::sys::ExecutableBaseName();
+  zelvio::StartUp();
+  zelvio::gui::Run();
+  zelvio::gui::wxb::Shutdown();
+  return 0;
+}

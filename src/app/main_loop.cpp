@@ -1,0 +1,119 @@
+#include "app/main_loop.h"
+
+#include <algorithm>
+
+#include "app/display.h"
+#include "app/mdi.h"
+#include "app/shell_state.h"
+#include "config/localisation.h"
+#include "platform/system/system.h"
+
+namespace zelvio {
+
+gui::Gadget WindowOfActiveGadget() {
+  const gui::Gadget focus = gui::Focused();
+  return focus == gui::kNone ? gui::kNone : gui::WindowOf(focus);
+}
+
+void HandleEvent(const gui::Event& e) {
+  ShellState& s = Shell();
+  switch (e.kind) {
+    case gui::EventKind::TimerTick: TickUpdate(); break;
+    case gui::EventKind::CanvasPaint: PaintCanvas(); break;
+    case gui::EventKind::WindowClose:
+      if (e.source == s.MainWindow) {
+        QuitProgram();
+      } else {
+        gui::SetEnabled(s.MainWindow, true);
+        gui::SetVisible(e.source, false);
+      }
+      break;
+    case gui::EventKind::AppTerminate: QuitProgram(); break;
+    case gui::EventKind::MenuCommand:
+      gui::RequestPaint(s.MainCanvas);
+      MDI::MenuAction(e.data);
+      break;
+    case gui::EventKind::GadgetAction:
+      // Secondary windows receive their gadgets' actions here once they exist.
+      break;
+    case gui::EventKind::GadgetSelection: break;
+    case gui::EventKind::MouseDown:
+      if (e.data == 1) s.MouseLeft = 1;
+      else if (e.data == 2) s.MouseRight = 1;
+      if (e.source == s.MainCanvas && s.MouseLeft + s.MouseRight > 0 && s.ClickState == 0) s.ClickState = 1;
+      break;
+    case gui::EventKind::MouseUp:
+      if (e.data == 1) s.MouseLeft = 0;
+      else if (e.data == 2) s.MouseRight = 0;
+      s.ClickState = 0;
+      break;
+    case gui::EventKind::MouseMove:
+      s.MouseX = e.x;
+      s.MouseY = e.y;
+      break;
+    case gui::EventKind::WindowSize: LayoutWindow(); break;
+    default: break;
+  }
+}
+
+void TickUpdate() {
+  ShellState& s = Shell();
+  const std::int64_t now = sys::Millis();
+  if (s.MidiPollTime < now) s.MidiPollTime = now + 10;
+  PaintCanvas();
+}
+
+void PaintCanvas() {
+  ShellState& s = Shell();
+  if (s.MainCanvas == gui::kNone) return;
+  draw::Canvas2D& p = Painter();
+  draw::Framebuffer& fb = gui::FrameOf(s.MainCanvas);
+  p.Target(&fb);
+  p.SetAlpha(1.0);
+  p.SetColor(255, 255, 255);
+  p.SetScale(1, 1);
+  p.SetClsColor(44, 55, 88);
+  p.Cls();
+  p.SetColor(64, 75, 108);
+  p.DrawRect(s.PanelX, 0, 300, 1200);
+  if (s.Theme == 0) s.MessageText = LocalizeString("{{Phrase4}}");
+  DrawMessageBox();
+  gui::Flip(s.MainCanvas);
+}
+
+void LayoutWindow() {
+  ShellState& s = Shell();
+  if (s.MainWindow == gui::kNone) return;
+  const gui::Rect desk = gui::Desktop();
+  gui::Rect win = gui::Shape(s.MainWindow);
+  int heightLimit = 700;
+  if (desk.h < win.h + 100) {
+    heightLimit = desk.h - 100;
+    win.x = 50;
+    win.y = 50;
+    win.h = heightLimit;
+  }
+  win.w = std::max(win.w, 990);
+  win.h = std::max(win.h, heightLimit);
+  gui::SetShape(s.MainWindow, win);
+  gui::SetShape(s.MainCanvas, gui::Rect{0, 0, win.w, win.h});
+  gui::RequestPaint(s.MainCanvas);
+  s.PanelX = win.w - 350;
+  s.RightColumnX = win.w - 200;
+}
+
+void QuitProgram() {
+  ShellState& s = Shell();
+  if (s.MainCanvas != gui::kNone) {
+    gui::Free(s.MainCanvas);
+    s.MainCanvas = gui::kNone;
+  }
+  RunQuitAction();
+}
+
+void StopPlayback() {}
+void ResetPracticeClock() {}
+void StartTheme(int) {}
+void ReapplyMidiOutput() {}
+
+}  // namespace zelvio

@@ -1,0 +1,118 @@
+#include "app/mdi.h"
+
+#include "app/main_loop.h"
+#include "app/shell_state.h"
+#include "config/ini.h"
+#include "config/localisation.h"
+#include "config/paths.h"
+#include "platform/gui/gui.h"
+
+namespace zelvio {
+namespace {
+
+void AddMenu(int slot, const char* text, int tag, gui::Gadget parent) {
+  const gui::Gadget g = gui::CreateMenu(text, tag, parent);
+  if (slot > 0) Shell().Menus[static_cast<size_t>(slot)] = g;
+}
+
+gui::Gadget Menu(int slot) { return Shell().Menus[static_cast<size_t>(slot)]; }
+
+}  // namespace
+
+void MDI::FormLoad() {
+  ShellState& s = Shell();
+  s.MainWindow = gui::CreateWindow("ZELVIO", gui::Rect{100, 100, 990, 700}, gui::kNone,
+                                   gui::kTitleBar | gui::kResizable | gui::kMenuBar | gui::kStatusBar | gui::kClientCoords);
+  const gui::Rect desk = gui::Desktop();
+  s.MainCanvas = gui::CreateCanvas(gui::Rect{0, 0, desk.w, desk.h}, s.MainWindow);
+  gui::SetAnchors(s.MainCanvas, gui::Anchors{true, true, true, true});
+
+  const gui::Gadget w = s.MainWindow;
+  AddMenu(MENU_FILE, "{{File}}   ", 0, w);
+  AddMenu(MENU_OPEN, "{{Open}}                   ", MENU_OPEN, Menu(MENU_FILE));
+  AddMenu(MENU_CREATE, "{{Create exercise}}                   ", MENU_CREATE, Menu(MENU_FILE));
+  AddMenu(0, "", 0, Menu(MENU_FILE));
+  AddMenu(MENU_EXIT, "{{Exit}}", MENU_EXIT, Menu(MENU_FILE));
+  AddMenu(MENU_SPIEL, "{{Theme}}   ", 0, w);
+  AddMenu(MENU_GRUPPE_INTERVALL, "{{Intervalls}}", MENU_INTERVALL, Menu(MENU_SPIEL));
+  AddMenu(MENU_INTERVALL, "{{Listening}}", MENU_INTERVALL, Menu(MENU_GRUPPE_INTERVALL));
+  AddMenu(MENU_WIS_INTERVALL, "{{Dictation}}", MENU_WIS_INTERVALL, Menu(MENU_GRUPPE_INTERVALL));
+  AddMenu(MENU_GRUPPE_AKKORD, "{{Chords}}", MENU_AKKORD, Menu(MENU_SPIEL));
+  AddMenu(MENU_AKKORD, "{{Listening}}", MENU_AKKORD, Menu(MENU_GRUPPE_AKKORD));
+  AddMenu(MENU_WIS_AKKORD, "{{Dictation}}", MENU_WIS_AKKORD, Menu(MENU_GRUPPE_AKKORD));
+  AddMenu(MENU_MELODIE, "{{Melody}}", MENU_MELODIE, Menu(MENU_SPIEL));
+  AddMenu(MENU_OPTI, "{{Options}}   ", 0, w);
+  AddMenu(MENU_ABOUT, "{{Info about}} Zelvio", MENU_ABOUT, Menu(MENU_OPTI));
+  AddMenu(MENU_PARA, "{{Parameter}}", MENU_PARA, Menu(MENU_OPTI));
+  AddMenu(MENU_INTERNET, "Homepage Karmund", MENU_INTERNET, Menu(MENU_OPTI));
+  AddMenu(MENU_HELP, "{{Help}}", MENU_HELP, Menu(MENU_OPTI));
+
+  SwitchSomeMenus({MENU_OPEN, MENU_CREATE}, {0});
+  SwitchSprache(IniClass::Value("", "Allgemein", "Sprache"));
+  gui::RefreshMenuBar(w);
+}
+
+void MDI::SwitchSomeMenus(std::initializer_list<int> disable, std::initializer_list<int> enable) {
+  for (int m : disable) {
+    if (m == 0) break;
+    if (m > 0 && m < 70) gui::SetEnabled(Menu(m), false);
+  }
+  for (int m : enable) {
+    if (m == 0) break;
+    if (m > 0 && m < 70) gui::SetEnabled(Menu(m), true);
+  }
+  gui::RefreshMenuBar(Shell().MainWindow);
+}
+
+void MDI::SwitchSprache(int index) {
+  LocalisationState& loc = Localisation();
+  loc.LanguageIndex = index;
+  SetCurrentLanguage(index);
+  gui::Relocalise();
+  gui::RefreshMenuBar(Shell().MainWindow);
+  SwitchSomeMenus({MENU_OPEN, MENU_CREATE}, {0});
+  SetDisplay(0, 0, 0, 0, 0);
+  ProvisionDataFolder();
+  RefreshLessonFile();
+  Shell().Theme = 0;
+}
+
+void MDI::MenuAction(int command) {
+  ShellState& s = Shell();
+  switch (command) {
+    case MENU_OPEN:
+      StopPlayback();
+      // The lesson browser opens here once it exists.
+      break;
+    case MENU_CREATE:
+      StopPlayback();
+      ResetPracticeClock();
+      // The exercise creation wizard opens here for themes 1 to 3.
+      break;
+    case MENU_EXIT: QuitProgram(); break;
+    case MENU_INTERVALL:
+    case MENU_WIS_INTERVALL:
+    case MENU_AKKORD:
+    case MENU_WIS_AKKORD:
+    case MENU_MELODIE: {
+      s.ListeningMode = (command == MENU_WIS_INTERVALL || command == MENU_WIS_AKKORD) ? 0 : 1;
+      StartTheme(command);
+      SwitchSomeMenus({0}, {MENU_OPEN, MENU_CREATE});
+      const bool answerButtons = command == MENU_INTERVALL || command == MENU_AKKORD;
+      SetDisplay(1, answerButtons ? 1 : 0, 1, 1, 1);
+      break;
+    }
+    case MENU_INTERNET: gui::OpenUrl(kMakerHomepage); break;
+    case MENU_ABOUT:
+    case MENU_HELP:
+      // The information window shows "info" or "anleitung" here once it exists.
+      break;
+    case MENU_PARA:
+      // The settings window opens here once it exists.
+      break;
+    default: break;
+  }
+  ReapplyMidiOutput();
+}
+
+}  // namespace zelvio

@@ -1,0 +1,114 @@
+#include "app/startup.h"
+
+#include <cstdio>
+
+#include "app/main_loop.h"
+#include "app/mdi.h"
+#include "app/shell_state.h"
+#include "config/ini.h"
+#include "config/localisation.h"
+#include "config/paths.h"
+#include "platform/gui/gui.h"
+#include "platform/streams/streams.h"
+#include "platform/system/system.h"
+
+namespace zelvio {
+namespace {
+
+std::shared_ptr<draw::Image> LoadImage(const std::string& entry) {
+  const auto bytes = streams::ReadBytes(Paths().ResourcePrefix + entry);
+  auto img = bytes ? draw::Image::DecodePng(*bytes) : nullptr;
+  if (!img) std::printf("resources: image %s is missing from the archive\n", entry.c_str());
+  return img;
+}
+
+std::shared_ptr<draw::ImageFont> LoadFont(const std::string& entry, int size, bool smooth) {
+  const auto bytes = streams::ReadBytes(Paths().ResourcePrefix + entry);
+  auto font = bytes ? draw::ImageFont::Load(*bytes, size, smooth) : nullptr;
+  if (!font) std::printf("resources: font %s is missing from the archive\n", entry.c_str());
+  return font;
+}
+
+}  // namespace
+
+std::string FormatLastStart() {
+  static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const sys::LocalTime t = sys::Now();
+  const int m = (t.month >= 1 && t.month <= 12) ? t.month - 1 : 0;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%02d %s %04d %02d:%02d:%02d", t.day, kMonths[m], t.year, t.hour, t.minute, t.second);
+  return buf;
+}
+
+void LoadResources() {
+  ResourceState& r = Resources();
+  r.ButtonImage = LoadImage("ButtonM.png");
+  r.ButtonHighImage = LoadImage("ButtonHoch.png");
+  r.Smileys[1] = LoadImage("SmilyLacht.png");
+  r.Smileys[0] = LoadImage("SmilyNeutralB.png");
+  r.Smileys[2] = LoadImage("SmilyTraurig.png");
+  r.Smileys[3] = LoadImage("SmilyHeilig.png");
+  r.PianoChoiceImage = LoadImage("WahlKlavier.png");
+  r.ScaleChoiceImage = LoadImage("WahlScala.png");
+  r.SmallButtonImage = LoadImage("20Button.png");
+  r.MessageFont = LoadFont("arial.ttf", 24, true);
+  r.LabelFont = LoadFont("arial.ttf", 18, true);
+  r.ButtonFont = LoadFont("ariblk.ttf", 19, true);
+  r.DigitFont = LoadFont("Digital Readout Upright.ttf", 70, false);
+  // The keyboard's shadow also frames the message box; it is loaded with the
+  // keyboard, and here until the keyboard exists.
+  if (!r.ShadowImage) r.ShadowImage = LoadImage("TastaturSchatten.png");
+  // The instrument named by "AudioInstrument" is loaded here once samples exist.
+}
+
+void SetMainTitle() {
+  const ProgramIdentity& id = Identity();
+  gui::SetText(Shell().MainWindow, "ZELVIO {{Ear training}} " + id.Version + " ");
+}
+
+void StartUp() {
+  ShellState& s = Shell();
+  if (s.Started) return;
+  s.Started = true;
+  // Steps 1-2 (archive, toolkit) are done by the caller.
+  gui::SetEventSink(&HandleEvent);
+  gui::SetLocaliser([](const std::string& t) { return LocalizeString(t); });
+  // 3: collections exist empty (they are program-wide objects).
+  // 4-6: identity, folders, resource prefix.
+  Identity().AppTitle = "Zelvio";
+  SetUpPaths();
+  Paths().ResourcePrefix = kResourcePrefix;
+  // 7: first-run provisioning.
+  ProvisionDataFolder();
+  // 8: the start time; the first write of a run.
+  IniClass::Schreiben("", "Allgemein", "LastStart", FormatLastStart());
+  // 9-10: language slots, then the current language.
+  LoadLanguageSlot(0, "english");
+  LoadLanguageSlot(1, "deutsch");
+  LoadLanguageSlot(2, "czech");
+  LoadLanguageSlot(3, "new");
+  SetCurrentLanguage(LanguageIndex());
+  // 11: images, fonts, samples.
+  LoadResources();
+  // 12: main window and menu, ending in the stored language.
+  MDI::FormLoad();
+  // 13: the information window is built here once it exists.
+  // 14: the lesson file for the current language.
+  RefreshLessonFile();
+  // 15: the lesson browser and wizard windows are built here once they exist.
+  // 16: the title.
+  SetMainTitle();
+  // 17-19: buttons, staff, keyboard and monochord are created here once they exist.
+  // 20: the input instrument.
+  s.InstrumentChoice = IniClass::Value("", "Allgemein", "Instrument");
+  // 21: the tick.
+  gui::StartTimer(20);
+  // 22-24.
+  s.Theme = 0;
+  SetDisplay(0, 0, 0, 0, 0);
+  sys::SeedRandom(static_cast<std::uint64_t>(sys::Millis()));
+  LayoutWindow();
+}
+
+}  // namespace zelvio

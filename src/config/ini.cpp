@@ -1,0 +1,205 @@
+#include "config/ini.h"
+
+#include <cstdio>
+
+#include "config/paths.h"
+#include "platform/streams/streams.h"
+
+namespace zelvio {
+namespace {
+
+// INI files are a few kilobytes; anything far larger is not one of ours and
+// is left alone rather than loaded.
+constexpr size_t kMaxIniBytes = 4u << 20;
+
+// Position of the end of the line that contains pos: the CR of a CR LF,
+// else the LF, else the end of the text.
+size_t LineEnd(const std::string& text, size_t pos) {
+  const size_t lf = text.find('\n', pos);
+  if (lf == std::string::npos) return text.size();
+  return (lf > pos && text[lf - 1] == '\r') ? lf - 1 : lf;
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<IniClass>>& IniCache() {
+  static std::vector<std::unique_ptr<IniClass>> cache;
+  return cache;
+}
+
+std::string IniClass::AppIniName() { return Identity().AppTitle + ".Ini"; }
+
+std::string IniClass::Resolve(const std::string& file) {
+  return file.empty() ? ApiClass::AppPfad() + AppIniName() : file;
+}
+
+IniClass& IniClass::Lade(const std::string& path) {
+  auto& cache = IniCache();
+  for (auto& obj : cache)
+    if (obj->Name == path) return *obj;
+  auto obj = std::make_unique<IniClass>();
+  obj->Name = path;
+  if (streams::FileExists(path)) {
+    const auto bytes = streams::ReadBytes(path, kMaxIniBytes);
+    if (!bytes) {
+      obj->savable_ = false;
+      std::printf("ini: %s could not be read; it will not be written\n", path.c_str());
+    } else {
+      bool lossless = true;
+      obj->Text = streams::DecodeText(*bytes, &lossless);
+      if (!lossless) {
+        obj->savable_ = false;
+        std::printf("ini: %s is not a valid text; it will not be written\n", path.c_str());
+      }
+    }
+  } else if (!streams::IsArchivePath(path) && streams::PathExists(path)) {
+    // Something that exists but cannot be read (a folder, no permission)
+    // must not be replaced by a write either.
+    obj->savable_ = false;
+  }
+  cache.push_back(std::move(obj));
+  return *cache.back();
+}
+
+std::string IniClass::LiesSektion(const std::string& section, const std::string& key) const {
+  const size_t h = Text.find("[" + section + "]");
+  if (h == std::string::npos) return "";
+  const size_t b = Text.find(']', h);
+  size_t e = Text.find('[', b);
+  if (e == std::string::npos) e = Text.size();
+  const std::string needle = "\n" + key + "=";
+  const size_t d = Text.find(needle, b);
+  if (d == std::string::npos || d + needle.size() > e) return "";
+  const size_t valueStart = d + needle.size();
+  return Text.substr(valueStart, LineEnd(Text, valueStart) - valueStart);
+}
+
+void IniClass::SchreibeSektion(const std::string& section, const std::string& key, const std::string& value) {
+  const std::string entry = key + "=" + value + "\r\n";
+  const size_t h = Text.find("[" + section + "]");
+  if (h == std::string::npos) {
+    // Never glue the new header onto a last line that lacks its line end.
+    if (!Text.empty() && Text.back() != '\n') Text += "\r\n";
+    Text += "[" + section + "]\r\n" + entry;
+    return;
+  }
+  size_t n = Text.find('[', h + 1);
+  if (n == std::string::npos) n = Text.size();
+  const size_t k = Text.find("\n" + key + "=", h);
+  if (k == std::string::npos || k > n) {
+    if (n > 0 && Text[n - 1] == '\n') {
+      // The section's last line ends in a line break: put the entry after it.
+      Text = Text.substr(0, n - 1) + "\n" + entry + Text.substr(n);
+    } else if (n == Text.size()) {
+      Text += "\r\n" + entry;
+    } else {
+      // A "[" inside a value ends the section mid-line: add the entry as its
+      // own line before that line, where a read finds it.
+      const size_t lf = Text.rfind('\n', n);
+      if (lf != std::string::npos && lf > h) {
+        Text.insert(lf + 1, entry);
+      } else {
+        Text.insert(n, "\r\n" + entry);
+      }
+    }
+    return;
+  }
+  const size_t c = Text.find('=', k);
+  const size_t r = LineEnd(Text, c);
+  Text = Text.substr(0, c + 1) + value + Text.substr(r);
+}
+
+std::string IniClass::EncodeForSave(const std::string& utf8) {
+  const std::u32string cps = streams::Utf8ToUtf32(utf8);
+  bool wide = false;
+  for (char32_t c : cps)
+    if (c > 255) {
+      wide = true;
+      break;
+    }
+  std::string out;
+  if (!wide) {
+    out.reserve(cps.size());
+    for (char32_t c : cps) out += static_cast<char>(c);
+    return out;
+  }
+  out.reserve(2 + cps.size() * 2);
+  out += static_cast<char>(0xFF);
+  out += static_cast<char>(0xFE);
+  auto put = [&out](unsigned u) {
+    out += static_cast<char>(u & 0xFF);
+    out += static_cast<char>((u >> 8) & 0xFF);
+  };
+  for (char32_t c : cps) {
+    if (c >= 0x10000) {
+      const unsigned v = static_cast<unsigned>(c) - 0x10000;
+      put(0xD800 + (v >> 10));
+      put(0xDC00 + (v & 0x3FF));
+    } else {
+      put(static_cast<unsigned>(c));
+    }
+  }
+  return out;
+}
+
+bool IniClass::Save() const {
+  if (!savable_ || streams::IsArchivePath(Name)) return false;
+  return streams::WriteBytes(Name, EncodeForSave(Text));
+}
+
+std::string IniClass::Lesen(const std::string& file, const std::string& section, const std::string& key) {
+  return Lade(Resolve(file)).LiesSektion(section, key);
+}
+
+int IniClass::ParseInt(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  int base = 10;
+  if (i < s.size() && s[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i < s.size() && s[i] == '%') {
+    base = 2;
+    ++i;
+  }
+  long long v = 0;
+  for (; i < s.size(); ++i) {
+    int d;
+    const char c = s[i];
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else break;
+    if (d >= base) break;
+    v = v * base + d;
+    if (v > 0xFFFFFFFFLL) v = 0xFFFFFFFFLL;  // saturate instead of overflowing
+  }
+  if (neg) v = -v;
+  return static_cast<int>(static_cast<unsigned int>(v & 0xFFFFFFFF));
+}
+
+int IniClass::Value(const std::string& file, const std::string& section, const std::string& key) {
+  return ParseInt(Lesen(file, section, key));
+}
+
+bool IniClass::Schreiben(const std::string& file, const std::string& section, const std::string& key,
+                         const std::string& value) {
+  IniClass& obj = Lade(Resolve(file));
+  obj.SchreibeSektion(section, key, value);
+  return obj.Save();
+}
+
+void IniClass::UpdateIniFile(const std::string& file) {
+  auto& cache = IniCache();
+  std::erase_if(cache, [&](const std::unique_ptr<IniClass>& o) { return o->Name == file; });
+}
+
+std::string xxxIni::Lesen(const std::string& section, const std::string& key) { return IniClass::Lesen("", section, key); }
+bool xxxIni::Schreiben(const std::string& section, const std::string& key, const std::string& value) {
+  return IniClass::Schreiben("", section, key, value);
+}
+int xxxIni::Value(const std::string& section, const std::string& key) { return IniClass::Value("", section, key); }
+
+}  // namespace zelvio

@@ -1,0 +1,66 @@
+// INI files: the settings file, the table file in the archive and the lesson
+// file. A file is held in memory as one text; lookups are substring
+// searches, writes edit the text in place and save the whole file at once.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zelvio {
+
+class IniClass {
+ public:
+  // The path exactly as it was requested (the cache key).
+  std::string Name;
+  // The whole current content, as UTF-8.
+  std::string Text;
+
+  // The value of key in section, or "" when the file, section or key is
+  // missing. An empty file name means the settings file.
+  static std::string Lesen(const std::string& file, const std::string& section, const std::string& key);
+  // The integer at the start of the value ("$" hexadecimal, "%" binary), else 0.
+  static int Value(const std::string& file, const std::string& section, const std::string& key);
+  // Sets the value and saves the whole file at once. False when the file
+  // could not be saved; the cached text keeps the change either way.
+  static bool Schreiben(const std::string& file, const std::string& section, const std::string& key,
+                        const std::string& value);
+  // Drops every cached object of this path, so the next access reads it again.
+  static void UpdateIniFile(const std::string& file);
+  // Application title + ".Ini".
+  static std::string AppIniName();
+
+  // Finds the cached object of a path, loading it on first use.
+  static IniClass& Lade(const std::string& path);
+
+  std::string LiesSektion(const std::string& section, const std::string& key) const;
+  void SchreibeSektion(const std::string& section, const std::string& key, const std::string& value);
+  // Saves Text to Name in the encoding rule of the format.
+  bool Save() const;
+
+  // False when the file exists but could not be read faithfully (too large,
+  // unreadable, or not decodable without loss): saving it would destroy it.
+  bool Savable() const { return savable_; }
+
+  // Integer parsing of Value, exposed for the list readers.
+  static int ParseInt(const std::string& text);
+  // Bytes of a text in the save encoding: one byte per character when every
+  // character is at most 255, else UTF-16 LE with the mark FF FE.
+  static std::string EncodeForSave(const std::string& utf8);
+
+ private:
+  static std::string Resolve(const std::string& file);
+  bool savable_ = true;
+};
+
+// The program-wide cache of loaded INI files, in order of first use.
+std::vector<std::unique_ptr<IniClass>>& IniCache();
+
+// Thin facade over the settings file.
+struct xxxIni {
+  static std::string Lesen(const std::string& section, const std::string& key);
+  static bool Schreiben(const std::string& section, const std::string& key, const std::string& value);
+  static int Value(const std::string& section, const std::string& key);
+};
+
+}  // namespace zelvio

@@ -1,0 +1,92 @@
+#include "config/paths.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "config/ini.h"
+#include "config/localisation.h"
+#include "platform/streams/streams.h"
+#include "platform/system/system.h"
+
+namespace zelvio {
+
+ProgramIdentity& Identity() {
+  static ProgramIdentity identity;
+  return identity;
+}
+
+PathState& Paths() {
+  static PathState paths;
+  return paths;
+}
+
+void ResetPaths() { Paths() = PathState{}; }
+
+int ApiClass::FileExists(const std::string& path) { return streams::FileExists(path) ? 1 : 0; }
+std::string ApiClass::KarmundPfad() { return sys::AppDataFolder() + kMakerName + "/"; }
+std::string ApiClass::AppPfad() { return KarmundPfad() + Identity().AppTitle + "/"; }
+std::string ApiClass::EigeneDateien() { return sys::DocumentsFolder(); }
+
+void SetUpPaths() {
+  PathState& p = Paths();
+  p.DocumentsFolder = ApiClass::EigeneDateien();
+  p.MakerFolder = ApiClass::KarmundPfad();
+  p.DataFolder = p.MakerFolder + Identity().AppTitle + "/";
+}
+
+std::string LanguageSuffix(int languageIndex) {
+  switch (languageIndex) {
+    case 0: return ".en";
+    case 1: return ".de";
+    case 2: return ".cz";
+    default: return "";
+  }
+}
+
+namespace {
+
+std::string UpperExtension(const std::string& name) {
+  const auto dot = name.rfind('.');
+  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  for (auto& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+// A list line names a file in the data folder: nothing may lead out of it.
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos;
+}
+
+}  // namespace
+
+void ProvisionDataFolder() {
+  const PathState& p = Paths();
+  if (streams::FileExists(p.DataFolder + Identity().ExeName + ".Ini")) return;
+  streams::CreateFolders(p.DataFolder);
+  const auto list = streams::ReadText(p.ResourcePrefix + "Setup.Lst");
+  if (!list) return;
+  for (std::string r : streams::SplitLines(*list)) {
+    std::string source = r;
+    if (r.find(".XX") != std::string::npos) {
+      r = r.substr(0, r.rfind('.'));
+      source = r + LanguageSuffix(LanguageIndex());
+    }
+    if (!IsPlainFileName(r)) continue;
+    if (!streams::FileExists(p.ResourcePrefix + source)) continue;
+    streams::CopyFile(p.ResourcePrefix + source, p.DataFolder + r);
+    if (UpperExtension(r) == "INI") IniClass::UpdateIniFile(p.DataFolder + r);
+  }
+}
+
+void RefreshLessonFile() {
+  const PathState& p = Paths();
+  const std::string source = p.ResourcePrefix + "LektionenVoll.ini" + LanguageSuffix(LanguageIndex());
+  if (streams::FileExists(source)) {
+    if (streams::CopyFile(source, p.DataFolder + "Lektionen.ini"))
+      std::printf("lessons: copied %s to the lesson file\n", source.c_str());
+  }
+  IniClass::UpdateIniFile(p.DataFolder + "Lektionen.ini");
+}
+
+}  // namespace zelvio

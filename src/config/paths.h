@@ -1,0 +1,53 @@
+// Folder paths, the user data folder and its first-run provisioning.
+#pragma once
+
+#include <string>
+
+namespace zelvio {
+
+// Who the program is: set at start-up, read everywhere.
+struct ProgramIdentity {
+  std::string AppTitle = "Zelvio";
+  std::string Version = "1.04";
+  // The executable's base name; provisioning tests for <ExeName>.Ini.
+  std::string ExeName = "zelvio";
+};
+ProgramIdentity& Identity();
+
+// Folder paths, each ending in '/'.
+struct PathState {
+  std::string DocumentsFolder;
+  std::string MakerFolder;
+  std::string DataFolder;
+  std::string ResourcePrefix;
+};
+PathState& Paths();
+void ResetPaths();
+
+inline constexpr const char* kResourcePrefix = "ZIP::Incbin::DATEN.ZIP//";
+inline constexpr const char* kMakerName = "Karmund";
+
+struct ApiClass {
+  // 1 if the path (file or archive entry) can be opened for reading, else 0.
+  static int FileExists(const std::string& path);
+  // The user data folder (application-data folder + Karmund/Zelvio/).
+  static std::string AppPfad();
+  // The application-data folder + Karmund/.
+  static std::string KarmundPfad();
+  // The documents folder.
+  static std::string EigeneDateien();
+};
+
+// Computes DocumentsFolder, MakerFolder and DataFolder from the system's folders.
+void SetUpPaths();
+
+// ".de", ".en", ".cz" for language index 1, 0, 2; "" for any other.
+std::string LanguageSuffix(int languageIndex);
+
+// Fills the data folder from the "Setup.Lst" list on first run.
+void ProvisionDataFolder();
+
+// Copies the full lesson set of the current language over the lesson file.
+void RefreshLessonFile();
+
+}  // namespace zelvio

@@ -1,0 +1,365 @@
+#include "platform/gui/gui.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/system/system.h"
+
+namespace zelvio::gui {
+namespace {
+
+struct State {
+  std::map<Gadget, Record> records;
+  Gadget next = 1;
+  Backend* backend = nullptr;
+  EventSink sink;
+  std::function<std::string(const std::string&)> localise;
+  Gadget focus = kNone;
+  Rect desktop{0, 0, 1920, 1080};
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+std::string Localised(const std::string& text) {
+  auto& loc = S().localise;
+  return loc ? loc(text) : text;
+}
+
+void Mirror(Gadget g) {
+  auto& s = S();
+  auto it = s.records.find(g);
+  if (s.backend && it != s.records.end()) s.backend->Changed(g, it->second);
+}
+
+Gadget Add(Record r) {
+  auto& s = S();
+  const Gadget g = s.next++;
+  r.shownText = Localised(r.textTemplate);
+  if (r.kind == Kind::Canvas) {
+    r.frame = std::make_shared<draw::Framebuffer>(std::max(1, r.shape.w), std::max(1, r.shape.h));
+  }
+  auto& stored = s.records[g] = std::move(r);
+  if (s.backend) s.backend->Created(g, stored);
+  return g;
+}
+
+}  // namespace
+
+void InstallBackend(Backend* backend) { S().backend = backend; }
+Backend* CurrentBackend() { return S().backend; }
+void SetEventSink(EventSink sink) { S().sink = std::move(sink); }
+
+void Dispatch(const Event& e) {
+  auto& sink = S().sink;
+  if (sink) sink(e);
+}
+
+void Reset() {
+  auto& s = S();
+  s.records.clear();
+  s.next = 1;
+  s.focus = kNone;
+  s.desktop = Rect{0, 0, 1920, 1080};
+}
+
+Gadget CreateWindow(const std::string& title, Rect shape, Gadget parent, unsigned style) {
+  Record r;
+  r.kind = Kind::Window;
+  r.textTemplate = title;
+  r.shape = shape;
+  r.parent = parent;
+  r.style = style;
+  r.visible = !(style & kHidden);
+  return Add(std::move(r));
+}
+
+Gadget CreateCanvas(Rect shape, Gadget parent) {
+  Record r;
+  r.kind = Kind::Canvas;
+  r.shape = shape;
+  r.parent = parent;
+  return Add(std::move(r));
+}
+
+Gadget CreateMenu(const std::string& text, int tag, Gadget parent) {
+  Record r;
+  r.kind = Kind::Menu;
+  r.textTemplate = text;
+  r.tag = tag;
+  r.parent = parent;
+  return Add(std::move(r));
+}
+
+Gadget CreateGadget(Kind kind, const std::string& text, Rect shape, Gadget parent, unsigned style) {
+  Record r;
+  r.kind = kind;
+  r.textTemplate = text;
+  r.shape = shape;
+  r.parent = parent;
+  r.style = style;
+  if (kind == Kind::ProgressBar || kind == Kind::Stepper) r.rangeMax = 100;
+  return Add(std::move(r));
+}
+
+const Record* Find(Gadget g) {
+  auto& recs = S().records;
+  auto it = recs.find(g);
+  return it == recs.end() ? nullptr : &it->second;
+}
+
+Record* FindMutable(Gadget g) {
+  auto& recs = S().records;
+  auto it = recs.find(g);
+  return it == recs.end() ? nullptr : &it->second;
+}
+
+Gadget ParentOf(Gadget g) {
+  const Record* r = Find(g);
+  return r ? r->parent : kNone;
+}
+
+std::vector<Gadget> Children(Gadget g) {
+  std::vector<Gadget> out;
+  for (auto& [id, r] : S().records)
+    if (r.parent == g) out.push_back(id);
+  return out;
+}
+
+std::vector<Gadget> All() {
+  std::vector<Gadget> out;
+  for (auto& [id, r] : S().records) out.push_back(id);
+  return out;
+}
+
+void SetText(Gadget g, const std::string& text) {
+  Record* r = FindMutable(g);
+  if (!r) return;
+  r->textTemplate = text;
+  r->shownText = Localised(text);
+  Mirror(g);
+}
+
+std::string Text(Gadget g) {
+  const Record* r = Find(g);
+  return r ? r->shownText : std::string();
+}
+
+void SetShape(Gadget g, Rect shape) {
+  Record* r = FindMutable(g);
+  if (!r) return;
+  r->shape = shape;
+  if (r->kind == Kind::Canvas && r->frame &&
+      (r->frame->Width() != std::max(1, shape.w) || r->frame->Height() != std::max(1, shape.h)))
+    r->frame->Resize(std::max(1, shape.w), std::max(1, shape.h));
+  Mirror(g);
+}
+
+Rect Shape(Gadget g) {
+  const Record* r = Find(g);
+  if (!r) return {};
+  if (r->kind == Kind::Window && S().backend) return S().backend->ClientShape(g);
+  return r->shape;
+}
+
+void SetAnchors(Gadget g, Anchors a) {
+  if (Record* r = FindMutable(g)) {
+    r->anchors = a;
+    Mirror(g);
+  }
+}
+
+void SetEnabled(Gadget g, bool on) {
+  if (Record* r = FindMutable(g)) {
+    r->enabled = on;
+    Mirror(g);
+  }
+}
+
+bool Enabled(Gadget g) {
+  const Record* r = Find(g);
+  return r && r->enabled;
+}
+
+void SetVisible(Gadget g, bool on) {
+  if (Record* r = FindMutable(g)) {
+    r->visible = on;
+    Mirror(g);
+  }
+}
+
+bool Visible(Gadget g) {
+  const Record* r = Find(g);
+  return r && r->visible;
+}
+
+void SetChecked(Gadget g, bool on) {
+  Record* r = FindMutable(g);
+  if (!r) return;
+  r->checked = on;
+  // Radio buttons of one parent exclude each other.
+  if (on && r->kind == Kind::Radio) {
+    for (auto& [id, other] : S().records)
+      if (id != g && other.kind == Kind::Radio && other.parent == r->parent && other.checked) {
+        other.checked = false;
+        Mirror(id);
+      }
+  }
+  Mirror(g);
+}
+
+bool Checked(Gadget g) {
+  const Record* r = Find(g);
+  return r && r->checked;
+}
+
+void SetItems(Gadget g, const std::vector<std::string>& items, const std::vector<int>& data) {
+  Record* r = FindMutable(g);
+  if (!r) return;
+  r->itemTemplates = items;
+  r->items.clear();
+  for (auto& t : items) r->items.push_back(Localised(t));
+  r->itemData = data;
+  r->itemData.resize(items.size(), 0);
+  r->selected = -1;
+  Mirror(g);
+}
+
+void AddItem(Gadget g, const std::string& item, int data) {
+  Record* r = FindMutable(g);
+  if (!r) return;
+  r->itemTemplates.push_back(item);
+  r->items.push_back(Localised(item));
+  r->itemData.push_back(data);
+  Mirror(g);
+}
+
+void ClearItems(Gadget g) { SetItems(g, {}, {}); }
+
+void Select(Gadget g, int index) {
+  Record* r = FindMutable(g);
+  if (!r) return;
+  r->selected = (index >= 0 && index < static_cast<int>(r->items.size())) ? index : -1;
+  Mirror(g);
+}
+
+int Selected(Gadget g) {
+  const Record* r = Find(g);
+  return r ? r->selected : -1;
+}
+
+int ItemData(Gadget g, int index) {
+  const Record* r = Find(g);
+  if (!r || index < 0 || index >= static_cast<int>(r->itemData.size())) return 0;
+  return r->itemData[static_cast<size_t>(index)];
+}
+
+void SetValue(Gadget g, int value) {
+  Record* r = FindMutable(g);
+  if (!r) return;
+  r->value = std::clamp(value, r->rangeMin, std::max(r->rangeMin, r->rangeMax));
+  Mirror(g);
+}
+
+int Value(Gadget g) {
+  const Record* r = Find(g);
+  return r ? r->value : 0;
+}
+
+void SetRange(Gadget g, int lo, int hi) {
+  Record* r = FindMutable(g);
+  if (!r) return;
+  r->rangeMin = lo;
+  r->rangeMax = std::max(lo, hi);
+  r->value = std::clamp(r->value, r->rangeMin, r->rangeMax);
+  Mirror(g);
+}
+
+void SetHtmlPage(Gadget g, const std::string& path) {
+  if (Record* r = FindMutable(g)) {
+    r->htmlPath = path;
+    Mirror(g);
+  }
+}
+
+void SetIcons(Gadget toolbar, std::shared_ptr<draw::Image> strip) {
+  if (Record* r = FindMutable(toolbar)) {
+    r->icons = std::move(strip);
+    Mirror(toolbar);
+  }
+}
+
+draw::Framebuffer& FrameOf(Gadget canvas) {
+  static draw::Framebuffer none(1, 1);
+  Record* r = FindMutable(canvas);
+  if (!r || !r->frame) return none;
+  return *r->frame;
+}
+
+void Flip(Gadget canvas) {
+  const Record* r = Find(canvas);
+  if (r && r->frame && S().backend) S().backend->Present(canvas, *r->frame);
+}
+
+void RequestPaint(Gadget canvas) {
+  if (S().backend && Find(canvas)) S().backend->RequestPaint(canvas);
+}
+
+void RefreshMenuBar(Gadget window) {
+  if (S().backend && Find(window)) S().backend->RefreshMenuBar(window);
+}
+
+void Free(Gadget g) {
+  auto& s = S();
+  for (Gadget c : Children(g)) Free(c);
+  if (s.records.erase(g) && s.backend) s.backend->Destroyed(g);
+  if (s.focus == g) s.focus = kNone;
+}
+
+void SetFocus(Gadget g) {
+  S().focus = g;
+  if (S().backend) S().backend->SetFocus(g);
+}
+
+Gadget Focused() { return S().backend ? S().backend->Focused() : S().focus; }
+
+Gadget WindowOf(Gadget g) {
+  // Walk up until a window is reached; guard against a cycle of parents.
+  for (int guard = 0; g != kNone && guard < 1000; ++guard) {
+    const Record* r = Find(g);
+    if (!r) return kNone;
+    if (r->kind == Kind::Window) return g;
+    g = r->parent;
+  }
+  return kNone;
+}
+
+Rect Desktop() { return S().backend ? S().backend->Desktop() : S().desktop; }
+void SetHeadlessDesktop(Rect r) { S().desktop = r; }
+
+void Relocalise() {
+  for (auto& [id, r] : S().records) {
+    r.shownText = Localised(r.textTemplate);
+    for (size_t i = 0; i < r.itemTemplates.size() && i < r.items.size(); ++i) r.items[i] = Localised(r.itemTemplates[i]);
+    Mirror(id);
+  }
+}
+
+void SetLocaliser(std::function<std::string(const std::string&)> localise) { S().localise = std::move(localise); }
+
+void StartTimer(int hz) {
+  if (S().backend) S().backend->StartTimer(hz);
+}
+
+void Run() {
+  if (S().backend) S().backend->Run();
+}
+
+bool OpenUrl(const std::string& url) {
+  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+  return S().backend ? S().backend->OpenUrl(url) : sys::OpenUrl(url);
+}
+
+}  // namespace zelvio::gui

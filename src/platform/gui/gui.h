@@ -1,0 +1,175 @@
+// The gadget facade: program code creates and drives windows and gadgets
+// through these functions and receives their events as small records.
+//
+// The facade keeps every gadget's record (kind, parent, text template,
+// items, selection, state, shape); a native backend mirrors the records into
+// real widgets and reports user changes back. Without a backend (headless)
+// the records are all there is, and tests read them and inject events.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/draw/draw.h"
+
+namespace zelvio::gui {
+
+using Gadget = int;  // 0 = no gadget
+inline constexpr Gadget kNone = 0;
+
+enum class Kind {
+  Window, Canvas, Menu, Button, Radio, Check, Label, Panel, GroupBox, ComboBox,
+  ListBox, TextField, TextArea, Stepper, ProgressBar, Toolbar, HtmlView,
+};
+
+enum class EventKind {
+  None, TimerTick, CanvasPaint, WindowClose, AppTerminate, MenuCommand, GadgetAction,
+  GadgetSelection, MouseDown, MouseUp, MouseMove, WindowSize, KeyDown, MouseLeave,
+};
+
+struct Event {
+  EventKind kind = EventKind::None;
+  Gadget source = kNone;
+  int data = 0;
+  int x = 0;
+  int y = 0;
+};
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Window style flags.
+enum WindowStyle : unsigned {
+  kTitleBar = 1, kResizable = 2, kMenuBar = 4, kStatusBar = 8, kClientCoords = 16, kHidden = 32, kTool = 64,
+};
+
+// Edges a gadget follows when its parent is resized.
+struct Anchors {
+  bool left = true, top = true, right = false, bottom = false;
+};
+
+struct Record {
+  Kind kind = Kind::Panel;
+  Gadget parent = kNone;
+  std::string textTemplate;  // as given; shown localised
+  std::string shownText;     // localised, as on screen
+  Rect shape;
+  Anchors anchors;
+  unsigned style = 0;
+  int tag = 0;  // menu tag
+  bool enabled = true;
+  bool visible = true;
+  bool checked = false;                 // check box, radio, menu check
+  std::vector<std::string> items;       // list, combo, toolbar tips
+  std::vector<std::string> itemTemplates;
+  std::vector<int> itemData;
+  int selected = -1;
+  int value = 0, rangeMin = 0, rangeMax = 100;  // stepper, progress bar
+  std::string htmlPath;                 // HTML view page
+  std::shared_ptr<draw::Framebuffer> frame;  // canvas
+  std::shared_ptr<draw::Image> icons;   // toolbar strip
+  bool alive = true;
+};
+
+// What a native toolkit provides. Every call mirrors a record change.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual void Created(Gadget g, const Record& r) = 0;
+  virtual void Changed(Gadget g, const Record& r) = 0;  // text, state, items, shape, visibility
+  virtual void Destroyed(Gadget g) = 0;
+  virtual void Present(Gadget canvas, const draw::Framebuffer& fb) = 0;
+  virtual void RequestPaint(Gadget canvas) = 0;
+  virtual void RefreshMenuBar(Gadget window) = 0;
+  virtual void SetFocus(Gadget g) = 0;
+  virtual Gadget Focused() = 0;
+  virtual Rect Desktop() = 0;
+  virtual Rect ClientShape(Gadget window) = 0;  // live size of a window's client area
+  virtual void StartTimer(int hz) = 0;
+  virtual void Run() = 0;                       // the event loop; returns only when quitting
+  virtual bool OpenUrl(const std::string& url) = 0;
+};
+
+// Receives every event, in order, on the main thread.
+using EventSink = std::function<void(const Event&)>;
+
+// Installs the native backend (null: headless). Not owned.
+void InstallBackend(Backend* backend);
+Backend* CurrentBackend();
+void SetEventSink(EventSink sink);
+// Delivers an event to the sink (backends and tests call this).
+void Dispatch(const Event& e);
+
+// Clears every record (tests).
+void Reset();
+
+// Creation.
+Gadget CreateWindow(const std::string& title, Rect shape, Gadget parent, unsigned style);
+Gadget CreateCanvas(Rect shape, Gadget parent);
+// A menu entry: parent is a window (top-level entry of its menu bar) or a
+// menu. An empty text makes a separator.
+Gadget CreateMenu(const std::string& text, int tag, Gadget parent);
+Gadget CreateGadget(Kind kind, const std::string& text, Rect shape, Gadget parent, unsigned style = 0);
+
+// Access.
+const Record* Find(Gadget g);
+Record* FindMutable(Gadget g);
+Gadget ParentOf(Gadget g);
+std::vector<Gadget> Children(Gadget g);
+// Gadget ids in creation order.
+std::vector<Gadget> All();
+
+// Text: given as a template, shown localised, re-localised by Relocalise().
+void SetText(Gadget g, const std::string& text);
+std::string Text(Gadget g);       // what is shown (the user may have typed it)
+void SetShape(Gadget g, Rect r);
+Rect Shape(Gadget g);             // for windows, the live client area
+void SetAnchors(Gadget g, Anchors a);
+void SetEnabled(Gadget g, bool on);
+bool Enabled(Gadget g);
+void SetVisible(Gadget g, bool on);
+bool Visible(Gadget g);
+void SetChecked(Gadget g, bool on);
+bool Checked(Gadget g);
+void SetItems(Gadget g, const std::vector<std::string>& items, const std::vector<int>& data = {});
+void AddItem(Gadget g, const std::string& item, int data = 0);
+void ClearItems(Gadget g);
+void Select(Gadget g, int index);
+int Selected(Gadget g);
+int ItemData(Gadget g, int index);
+void SetValue(Gadget g, int value);
+int Value(Gadget g);
+void SetRange(Gadget g, int lo, int hi);
+void SetHtmlPage(Gadget g, const std::string& path);
+void SetIcons(Gadget toolbar, std::shared_ptr<draw::Image> strip);
+
+// Canvases.
+draw::Framebuffer& FrameOf(Gadget canvas);  // sized to the canvas
+void Flip(Gadget canvas);
+void RequestPaint(Gadget canvas);
+
+void RefreshMenuBar(Gadget window);
+void Free(Gadget g);
+
+// Focus: the gadget holding the keyboard focus, and its window.
+void SetFocus(Gadget g);
+Gadget Focused();
+Gadget WindowOf(Gadget g);
+
+Rect Desktop();
+// Headless desktop size (tests).
+void SetHeadlessDesktop(Rect r);
+
+// Re-localises every gadget text given as a template (after a language change).
+void Relocalise();
+// The function that turns templates into shown text (the localisation engine).
+void SetLocaliser(std::function<std::string(const std::string&)> localise);
+
+void StartTimer(int hz);
+void Run();
+bool OpenUrl(const std::string& url);
+
+}  // namespace zelvio::gui

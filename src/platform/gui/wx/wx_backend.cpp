@@ -1,0 +1,481 @@
+#include "platform/gui/wx/wx_backend.h"
+
+#include <wx/wx.h>
+#include <wx/display.h>
+#include <wx/gauge.h>
+#include <wx/html/htmlwin.h>
+#include <wx/rawbmp.h>
+#include <wx/spinctrl.h>
+#include <wx/statbox.h>
+#include <wx/utils.h>
+
+#include <map>
+#include <memory>
+
+namespace zelvio::gui::wxb {
+namespace {
+
+class App : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+  // The program's windows end the process themselves; never quit on the last frame.
+  int OnExit() override { return 0; }
+};
+
+class WxBackend;
+WxBackend* g_backend = nullptr;
+
+// The drawing surface: shows the last presented frame and reports the mouse.
+class CanvasPanel : public wxPanel {
+ public:
+  CanvasPanel(wxWindow* parent, Gadget id, const wxRect& r)
+      : wxPanel(parent, wxID_ANY, r.GetPosition(), r.GetSize(), wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS), id_(id) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &CanvasPanel::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { Mouse(EventKind::MouseDown, 1, e); });
+    Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) { Mouse(EventKind::MouseDown, 2, e); });
+    Bind(wxEVT_MIDDLE_DOWN, [this](wxMouseEvent& e) { Mouse(EventKind::MouseDown, 3, e); });
+    Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) { Mouse(EventKind::MouseUp, 1, e); });
+    Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) { Mouse(EventKind::MouseUp, 2, e); });
+    Bind(wxEVT_MIDDLE_UP, [this](wxMouseEvent& e) { Mouse(EventKind::MouseUp, 3, e); });
+    Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { Mouse(EventKind::MouseMove, 0, e); });
+    Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) { Mouse(EventKind::MouseLeave, 0, e); });
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+      Dispatch(Event{EventKind::KeyDown, id_, e.GetKeyCode(), 0, 0});
+      e.Skip();
+    });
+  }
+
+  void Show(const draw::Framebuffer& fb) {
+    const int w = fb.Width(), h = fb.Height();
+    if (!bitmap_.IsOk() || bitmap_.GetWidth() != w || bitmap_.GetHeight() != h) bitmap_.Create(w, h, 24);
+    wxNativePixelData data(bitmap_);
+    if (data) {
+      wxNativePixelData::Iterator row(data);
+      const std::uint8_t* src = fb.Data();
+      for (int y = 0; y < h; ++y) {
+        wxNativePixelData::Iterator p = row;
+        for (int x = 0; x < w; ++x, ++p, src += 4) {
+          p.Red() = src[0];
+          p.Green() = src[1];
+          p.Blue() = src[2];
+        }
+        row.OffsetY(data, 1);
+      }
+    }
+    presented_ = true;
+    Refresh(false);
+    Update();
+  }
+
+ private:
+  void OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (bitmap_.IsOk()) dc.DrawBitmap(bitmap_, 0, 0);
+    // An expose the program did not cause asks it for a fresh frame.
+    if (!presented_) CallAfter([id = id_] { Dispatch(Event{EventKind::CanvasPaint, id, 0, 0, 0}); });
+    presented_ = false;
+  }
+
+  void Mouse(EventKind kind, int button, wxMouseEvent& e) {
+    if (kind == EventKind::MouseDown) {
+      SetFocus();
+      if (!HasCapture()) CaptureMouse();
+    }
+    if (kind == EventKind::MouseUp && HasCapture() && !wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY)) ReleaseMouse();
+    Dispatch(Event{kind, id_, button, e.GetX(), e.GetY()});
+    e.Skip();
+  }
+
+  Gadget id_;
+  wxBitmap bitmap_;
+  bool presented_ = false;
+};
+
+class Frame : public wxFrame {
+ public:
+  Frame(wxWindow* parent, Gadget id, const wxString& title, const wxRect& r, long style)
+      : wxFrame(parent, wxID_ANY, title, r.GetPosition(), wxDefaultSize, style), id_(id) {
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+      if (e.CanVeto()) e.Veto();
+      Dispatch(Event{EventKind::WindowClose, id_, 0, 0, 0});
+    });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+      Dispatch(Event{EventKind::WindowSize, id_, 0, e.GetSize().x, e.GetSize().y});
+      e.Skip();
+    });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnMenu(e.GetId()); });
+    Bind(wxEVT_END_SESSION, [this](wxCloseEvent&) { Dispatch(Event{EventKind::AppTerminate, id_, 0, 0, 0}); });
+  }
+  void OnMenu(int wxId);
+  Gadget Id() const { return id_; }
+
+ private:
+  Gadget id_;
+};
+
+wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+std::string U(const wxString& s) { return std::string(s.utf8_str()); }
+
+class WxBackend : public Backend {
+ public:
+  void Created(Gadget g, const Record& r) override {
+    wxWindow* parent = WindowFor(r.parent);
+    const wxRect rect(r.shape.x, r.shape.y, r.shape.w, r.shape.h);
+    switch (r.kind) {
+      case Kind::Window: {
+        long style = wxSYSTEM_MENU | wxCLOSE_BOX | wxCAPTION | wxCLIP_CHILDREN;
+        if (r.style & kResizable) style |= wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxMINIMIZE_BOX;
+        if (r.style & kTool) style |= wxFRAME_TOOL_WINDOW;
+        auto* f = new Frame(parent, g, W(r.shownText), rect, style);
+        f->SetClientSize(r.shape.w, r.shape.h);
+        if (r.style & kStatusBar) f->CreateStatusBar();
+        if (r.style & kMenuBar) f->SetMenuBar(new wxMenuBar);
+        Register(g, f);
+        if (r.visible) f->Show();
+        break;
+      }
+      case Kind::Canvas: Register(g, new CanvasPanel(ContentParent(parent), g, rect)); break;
+      case Kind::Menu: menuDirty_[TopWindow(g)] = true; break;
+      case Kind::Button: Register(g, Bound(new wxButton(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize()), g)); break;
+      case Kind::Radio: Register(g, Bound(new wxRadioButton(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize()), g)); break;
+      case Kind::Check: Register(g, Bound(new wxCheckBox(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize()), g)); break;
+      case Kind::Label: Register(g, new wxStaticText(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize())); break;
+      case Kind::Panel: Register(g, new wxPanel(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize())); break;
+      case Kind::GroupBox: Register(g, new wxStaticBox(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize())); break;
+      case Kind::ComboBox: Register(g, Bound(new wxChoice(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize()), g)); break;
+      case Kind::ListBox: Register(g, Bound(new wxListBox(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize()), g)); break;
+      case Kind::TextField: Register(g, Bound(new wxTextCtrl(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize()), g)); break;
+      case Kind::TextArea: Register(g, Bound(new wxTextCtrl(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize(), wxTE_MULTILINE), g)); break;
+      case Kind::Stepper: Register(g, Bound(new wxSpinCtrl(ContentParent(parent), wxID_ANY, wxEmptyString, rect.GetPosition(), rect.GetSize()), g)); break;
+      case Kind::ProgressBar: Register(g, new wxGauge(ContentParent(parent), wxID_ANY, 100, rect.GetPosition(), rect.GetSize())); break;
+      case Kind::Toolbar: Register(g, Bound(new wxToolBar(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize(), wxTB_HORIZONTAL | wxTB_FLAT), g)); break;
+      case Kind::HtmlView: Register(g, new wxHtmlWindow(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize())); break;
+    }
+    if (r.kind != Kind::Window && r.kind != Kind::Menu) Apply(g, r);
+  }
+
+  void Changed(Gadget g, const Record& r) override {
+    if (r.kind == Kind::Menu) {
+      menuDirty_[TopWindow(g)] = true;
+      return;
+    }
+    Apply(g, r);
+  }
+
+  void Destroyed(Gadget g) override {
+    auto it = windows_.find(g);
+    if (it == windows_.end()) return;
+    wxWindow* w = it->second;
+    windows_.erase(it);
+    ids_.erase(w);
+    w->Destroy();
+  }
+
+  void Present(Gadget canvas, const draw::Framebuffer& fb) override {
+    if (auto* c = dynamic_cast<CanvasPanel*>(WindowFor(canvas))) c->Show(fb);
+  }
+
+  void RequestPaint(Gadget canvas) override {
+    if (wxWindow* w = WindowFor(canvas)) w->Refresh(false);
+  }
+
+  void RefreshMenuBar(Gadget window) override { RebuildMenus(window); }
+
+  void SetFocus(Gadget g) override {
+    if (wxWindow* w = WindowFor(g)) w->SetFocus();
+  }
+
+  Gadget Focused() override {
+    for (wxWindow* w = wxWindow::FindFocus(); w; w = w->GetParent()) {
+      auto it = ids_.find(w);
+      if (it != ids_.end()) return it->second;
+    }
+    return kNone;
+  }
+
+  Rect Desktop() override {
+    const wxRect r = wxDisplay(0u).GetClientArea();
+    return Rect{r.x, r.y, r.width, r.height};
+  }
+
+  Rect ClientShape(Gadget window) override {
+    wxWindow* w = WindowFor(window);
+    if (!w) return {};
+    const wxPoint p = w->GetPosition();
+    const wxSize s = w->GetClientSize();
+    return Rect{p.x, p.y, s.x, s.y};
+  }
+
+  void StartTimer(int hz) override {
+    timer_.Bind(wxEVT_TIMER, [](wxTimerEvent&) { Dispatch(Event{EventKind::TimerTick, kNone, 0, 0, 0}); });
+    timer_.Start(std::max(1, 1000 / std::max(1, hz)));
+  }
+
+  void Run() override { wxTheApp->OnRun(); }
+
+  bool OpenUrl(const std::string& url) override { return wxLaunchDefaultBrowser(W(url)); }
+
+  void MenuChosen(Gadget window, int wxId) {
+    auto it = menuIds_.find(wxId);
+    if (it == menuIds_.end()) return;
+    const Record* r = Find(it->second);
+    Dispatch(Event{EventKind::MenuCommand, it->second, r ? r->tag : 0, 0, 0});
+  }
+
+  void FlushMenus() {
+    for (auto& [win, dirty] : menuDirty_)
+      if (dirty) RebuildMenus(win);
+  }
+
+ private:
+  template <typename T>
+  T* Bound(T* w, Gadget g) {
+    if constexpr (std::is_same_v<T, wxButton>) {
+      w->Bind(wxEVT_BUTTON, [g](wxCommandEvent&) { Dispatch(Event{EventKind::GadgetAction, g, 0, 0, 0}); });
+    } else if constexpr (std::is_same_v<T, wxRadioButton>) {
+      w->Bind(wxEVT_RADIOBUTTON, [g](wxCommandEvent&) {
+        if (Record* r = FindMutable(g)) r->checked = true;
+        Dispatch(Event{EventKind::GadgetAction, g, 1, 0, 0});
+      });
+    } else if constexpr (std::is_same_v<T, wxCheckBox>) {
+      w->Bind(wxEVT_CHECKBOX, [g](wxCommandEvent& e) {
+        if (Record* r = FindMutable(g)) r->checked = e.IsChecked();
+        Dispatch(Event{EventKind::GadgetAction, g, e.IsChecked() ? 1 : 0, 0, 0});
+      });
+    } else if constexpr (std::is_same_v<T, wxChoice>) {
+      w->Bind(wxEVT_CHOICE, [g](wxCommandEvent& e) {
+        if (Record* r = FindMutable(g)) r->selected = e.GetSelection();
+        Dispatch(Event{EventKind::GadgetAction, g, e.GetSelection(), 0, 0});
+      });
+    } else if constexpr (std::is_same_v<T, wxListBox>) {
+      w->Bind(wxEVT_LISTBOX, [g](wxCommandEvent& e) {
+        if (Record* r = FindMutable(g)) r->selected = e.GetSelection();
+        Dispatch(Event{EventKind::GadgetSelection, g, e.GetSelection(), 0, 0});
+      });
+      w->Bind(wxEVT_LISTBOX_DCLICK, [g](wxCommandEvent& e) { Dispatch(Event{EventKind::GadgetAction, g, e.GetSelection(), 0, 0}); });
+    } else if constexpr (std::is_same_v<T, wxTextCtrl>) {
+      w->Bind(wxEVT_TEXT, [g, w](wxCommandEvent&) {
+        if (Record* r = FindMutable(g)) r->textTemplate = r->shownText = U(w->GetValue());
+        Dispatch(Event{EventKind::GadgetAction, g, 0, 0, 0});
+      });
+    } else if constexpr (std::is_same_v<T, wxSpinCtrl>) {
+      w->Bind(wxEVT_SPINCTRL, [g](wxSpinEvent& e) {
+        if (Record* r = FindMutable(g)) r->value = e.GetPosition();
+        Dispatch(Event{EventKind::GadgetAction, g, e.GetPosition(), 0, 0});
+      });
+    } else if constexpr (std::is_same_v<T, wxToolBar>) {
+      w->Bind(wxEVT_TOOL, [g](wxCommandEvent& e) { Dispatch(Event{EventKind::GadgetAction, g, e.GetId() - 100, 0, 0}); });
+    }
+    return w;
+  }
+
+  void Register(Gadget g, wxWindow* w) {
+    windows_[g] = w;
+    ids_[w] = g;
+  }
+
+  wxWindow* WindowFor(Gadget g) {
+    auto it = windows_.find(g);
+    return it == windows_.end() ? nullptr : it->second;
+  }
+
+  // Gadgets of a frame live on the frame itself; wx lays a single child out
+  // over the whole client area, which the program does itself.
+  static wxWindow* ContentParent(wxWindow* parent) { return parent; }
+
+  Gadget TopWindow(Gadget g) {
+    for (int guard = 0; g != kNone && guard < 100; ++guard) {
+      const Record* r = Find(g);
+      if (!r) return kNone;
+      if (r->kind == Kind::Window) return g;
+      g = r->parent;
+    }
+    return kNone;
+  }
+
+  void Apply(Gadget g, const Record& r) {
+    wxWindow* w = WindowFor(g);
+    if (!w) return;
+    if (r.kind == Kind::Window) {
+      if (w->GetLabel() != W(r.shownText)) w->SetLabel(W(r.shownText));
+      const wxPoint pos(r.shape.x, r.shape.y);
+      if (w->GetPosition() != pos) w->Move(pos);
+      if (w->GetClientSize() != wxSize(r.shape.w, r.shape.h)) w->SetClientSize(r.shape.w, r.shape.h);
+      if (w->IsShown() != r.visible) w->Show(r.visible);
+      if (w->IsEnabled() != r.enabled) w->Enable(r.enabled);
+      FlushMenus();
+      return;
+    }
+    const wxRect want(r.shape.x, r.shape.y, std::max(1, r.shape.w), std::max(1, r.shape.h));
+    if (w->GetRect() != want) w->SetSize(want);
+    if (w->IsShown() != r.visible) w->Show(r.visible);
+    if (w->IsEnabled() != r.enabled) w->Enable(r.enabled);
+    switch (r.kind) {
+      case Kind::Button:
+      case Kind::Label:
+      case Kind::GroupBox:
+        if (w->GetLabel() != W(r.shownText)) w->SetLabel(W(r.shownText));
+        break;
+      case Kind::Radio: {
+        auto* b = static_cast<wxRadioButton*>(w);
+        if (b->GetLabel() != W(r.shownText)) b->SetLabel(W(r.shownText));
+        if (b->GetValue() != r.checked) b->SetValue(r.checked);
+        break;
+      }
+      case Kind::Check: {
+        auto* b = static_cast<wxCheckBox*>(w);
+        if (b->GetLabel() != W(r.shownText)) b->SetLabel(W(r.shownText));
+        if (b->GetValue() != r.checked) b->SetValue(r.checked);
+        break;
+      }
+      case Kind::ComboBox:
+      case Kind::ListBox: {
+        auto* c = static_cast<wxItemContainer*>(dynamic_cast<wxControlWithItems*>(w));
+        wxArrayString items;
+        for (auto& s : r.items) items.Add(W(s));
+        if (c->GetStrings() != items) c->Set(items);
+        auto* ctl = dynamic_cast<wxControlWithItems*>(w);
+        if (ctl->GetSelection() != r.selected) ctl->SetSelection(r.selected);
+        break;
+      }
+      case Kind::TextField:
+      case Kind::TextArea: {
+        auto* t = static_cast<wxTextCtrl*>(w);
+        if (t->GetValue() != W(r.shownText)) t->ChangeValue(W(r.shownText));
+        break;
+      }
+      case Kind::Stepper: {
+        auto* s = static_cast<wxSpinCtrl*>(w);
+        if (s->GetMin() != r.rangeMin || s->GetMax() != r.rangeMax) s->SetRange(r.rangeMin, r.rangeMax);
+        if (s->GetValue() != r.value) s->SetValue(r.value);
+        break;
+      }
+      case Kind::ProgressBar: {
+        auto* p = static_cast<wxGauge*>(w);
+        if (p->GetRange() != r.rangeMax) p->SetRange(std::max(1, r.rangeMax));
+        if (p->GetValue() != r.value) p->SetValue(r.value);
+        break;
+      }
+      case Kind::HtmlView: {
+        auto* h = static_cast<wxHtmlWindow*>(w);
+        if (!r.htmlPath.empty() && r.htmlPath != htmlShown_[g]) {
+          htmlShown_[g] = r.htmlPath;
+          h->LoadFile(wxFileName(W(r.htmlPath)));
+        }
+        break;
+      }
+      case Kind::Toolbar: {
+        auto* t = static_cast<wxToolBar*>(w);
+        if (r.icons && t->GetToolsCount() == 0) BuildToolbar(t, r);
+        break;
+      }
+      default: break;
+    }
+  }
+
+  void BuildToolbar(wxToolBar* t, const Record& r) {
+    const draw::Image& img = *r.icons;
+    const int size = img.Height();
+    const int count = size > 0 ? img.Width() / size : 0;
+    for (int i = 0; i < count && i < static_cast<int>(r.items.size()); ++i) {
+      if (r.items[static_cast<size_t>(i)].empty()) continue;
+      wxImage icon(size, size);
+      icon.InitAlpha();
+      for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+          const draw::Rgba p = img.Pixel(i * size + x, y);
+          icon.SetRGB(x, y, p.r, p.g, p.b);
+          icon.SetAlpha(x, y, p.a);
+        }
+      t->AddTool(100 + i, W(r.items[static_cast<size_t>(i)]), wxBitmap(icon), W(r.items[static_cast<size_t>(i)]));
+    }
+    t->Realize();
+  }
+
+  void RebuildMenus(Gadget window) {
+    menuDirty_[window] = false;
+    auto* frame = dynamic_cast<wxFrame*>(WindowFor(window));
+    if (!frame || !frame->GetMenuBar()) return;
+    auto* bar = new wxMenuBar;
+    menuIds_.clear();
+    for (Gadget top : Children(window)) {
+      const Record* r = Find(top);
+      if (!r || r->kind != Kind::Menu) continue;
+      auto* menu = new wxMenu;
+      FillMenu(menu, top);
+      bar->Append(menu, W(r->shownText));
+    }
+    int index = 0;
+    for (Gadget top : Children(window)) {
+      const Record* r = Find(top);
+      if (!r || r->kind != Kind::Menu) continue;
+      bar->EnableTop(static_cast<size_t>(index++), r->enabled);
+    }
+    wxMenuBar* old = frame->GetMenuBar();
+    frame->SetMenuBar(bar);
+    delete old;
+  }
+
+  void FillMenu(wxMenu* menu, Gadget parent) {
+    for (Gadget g : Children(parent)) {
+      const Record* r = Find(g);
+      if (!r || r->kind != Kind::Menu) continue;
+      if (r->textTemplate.empty()) {
+        menu->AppendSeparator();
+        continue;
+      }
+      const auto kids = Children(g);
+      // Labels are shown as they are: an "&" is not a mnemonic here.
+      wxString label = W(r->shownText);
+      label.Replace("&", "&&");
+      if (!kids.empty()) {
+        auto* sub = new wxMenu;
+        FillMenu(sub, g);
+        wxMenuItem* item = menu->AppendSubMenu(sub, label);
+        item->Enable(r->enabled);
+      } else {
+        const int id = nextMenuId_++;
+        menuIds_[id] = g;
+        wxMenuItem* item = menu->Append(id, label);
+        item->Enable(r->enabled);
+      }
+    }
+  }
+
+  std::map<Gadget, wxWindow*> windows_;
+  std::map<wxWindow*, Gadget> ids_;
+  std::map<Gadget, bool> menuDirty_;
+  std::map<int, Gadget> menuIds_;
+  std::map<Gadget, std::string> htmlShown_;
+  int nextMenuId_ = wxID_HIGHEST + 1;
+  wxTimer timer_;
+};
+
+void Frame::OnMenu(int wxId) {
+  if (g_backend) g_backend->MenuChosen(id_, wxId);
+}
+
+}  // namespace
+}  // namespace zelvio::gui::wxb
+
+wxIMPLEMENT_APP_NO_MAIN(zelvio::gui::wxb::App);
+
+namespace zelvio::gui::wxb {
+
+bool Initialise(int& argc, char** argv) {
+  if (!wxEntryStart(argc, argv)) return false;
+  if (!wxTheApp || !wxTheApp->CallOnInit()) return false;
+  static WxBackend backend;
+  g_backend = &backend;
+  return true;
+}
+
+Backend& Instance() { return *g_backend; }
+
+void Shutdown() {
+  if (wxTheApp) wxTheApp->OnExit();
+  wxEntryCleanup();
+}
+
+}  // namespace zelvio::gui::wxb

@@ -1,0 +1,125 @@
+#include "platform/system/system.h"
+
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+namespace zelvio::sys {
+namespace {
+
+SteadyClock g_steadyClock;
+MersenneRandom g_defaultRandom;
+Clock* g_clock = &g_steadyClock;
+Random* g_random = &g_defaultRandom;
+
+LocalTime SystemLocalTime() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+LocalTimeSource g_localTime = &SystemLocalTime;
+
+std::string WithSlash(std::string s) {
+  if (s.empty() || s.back() != '/') s += '/';
+  return s;
+}
+
+std::string Home() {
+  const char* home = std::getenv("HOME");
+  return WithSlash(home && *home ? home : "/tmp");
+}
+
+// Reads XDG_DOCUMENTS_DIR from the user-dirs file, expanding $HOME.
+std::string XdgDocumentsDir() {
+  const char* cfg = std::getenv("XDG_CONFIG_HOME");
+  const std::string file = (cfg && *cfg ? WithSlash(cfg) : Home() + ".config/") + "user-dirs.dirs";
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_DOCUMENTS_DIR=";
+    if (line.rfind(key, 0) != 0) continue;
+    std::string value = line.substr(key.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0) value = Home() + value.substr(value.size() > 5 && value[5] == '/' ? 6 : 5);
+    if (!value.empty() && value.front() == '/') return WithSlash(value);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::int64_t SteadyClock::Millis() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int MersenneRandom::Between(int lo, int hi) {
+  if (hi <= lo) return lo;
+  std::uniform_int_distribution<int> dist(lo, hi);
+  return dist(gen_);
+}
+
+void InstallClock(Clock* clock) { g_clock = clock ? clock : &g_steadyClock; }
+void InstallRandom(Random* random) { g_random = random ? random : &g_defaultRandom; }
+std::int64_t Millis() { return g_clock->Millis(); }
+int Rand(int lo, int hi) { return g_random->Between(lo, hi); }
+void SeedRandom(std::uint64_t seed) { g_random->Seed(seed); }
+
+LocalTime Now() { return g_localTime(); }
+void InstallLocalTime(LocalTimeSource source) { g_localTime = source ? source : &SystemLocalTime; }
+
+std::string AppDataFolder() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  // The XDG rules ignore relative paths.
+  if (xdg && xdg[0] == '/') return WithSlash(xdg);
+  return Home() + ".local/share/";
+}
+
+std::string DocumentsFolder() {
+  std::string docs = XdgDocumentsDir();
+  return docs.empty() ? Home() + "Documents/" : docs;
+}
+
+std::string ExecutableBaseName() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string path = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string("zelvio");
+  const auto slash = path.rfind('/');
+  if (slash != std::string::npos) path = path.substr(slash + 1);
+  const auto dot = path.rfind('.');
+  if (dot != std::string::npos && dot > 0) path = path.substr(0, dot);
+  return path;
+}
+
+bool OpenUrl(const std::string& url) {
+  // Only web addresses are handed to the desktop, never anything that could
+  // be read as an option or a local command.
+  if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    // Detach from the program so the browser outlives nothing of ours.
+    if (fork() == 0) {
+      execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void EndProcess(int code) {
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace zelvio::sys
