@@ -1,6 +1,6 @@
 #include "app/display.h"
 
-#include "app/shell_state.h"
+#include "config/shared_state.h"
 #include "platform/system/system.h"
 
 namespace zelvio {
@@ -25,7 +25,7 @@ std::vector<std::string> WrapLines(std::string_view text, int width) {
     size_t skip = 0;  // characters after the line that are consumed (the blank)
     if (p.TextWidth(rest) > width) {
       size_t fitBreak = std::string_view::npos;
-      for (size_t pos = rest.find(' '); ; pos = rest.find(' ', pos + 1)) {
+      for (size_t pos = rest.find(' ');; pos = rest.find(' ', pos + 1)) {
         const size_t end = pos == std::string_view::npos ? rest.size() : pos;
         if (p.TextWidth(rest.substr(0, end)) > width) break;
         if (pos == std::string_view::npos) break;

@@ -2,11 +2,11 @@
 #include <cstdio>
 
 #include "app/startup.h"
+#include "config/paths.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/wx/wx_backend.h"
 #include "platform/streams/archive.h"
 #include "platform/system/system.h"
-#include "config/paths.h"
 
 int main(int argc, char** argv) {
   // The archive comes before every other layer.

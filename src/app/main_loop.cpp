@@ -4,8 +4,8 @@
 
 #include "app/display.h"
 #include "app/mdi.h"
-#include "app/shell_state.h"
 #include "config/localisation.h"
+#include "config/shared_state.h"
 #include "platform/system/system.h"
 
 namespace zelvio {
@@ -19,6 +19,7 @@ void HandleEvent(const gui::Event& e) {
   ShellState& s = Shell();
   switch (e.kind) {
     case gui::EventKind::TimerTick: TickUpdate(); break;
+    case gui::EventKind::FineTick: PollPlayback(); break;
     case gui::EventKind::CanvasPaint: PaintCanvas(); break;
     case gui::EventKind::WindowClose:
       if (e.source == s.MainWindow) {
@@ -38,13 +39,17 @@ void HandleEvent(const gui::Event& e) {
       break;
     case gui::EventKind::GadgetSelection: break;
     case gui::EventKind::MouseDown:
-      if (e.data == 1) s.MouseLeft = 1;
-      else if (e.data == 2) s.MouseRight = 1;
+      if (e.data == 1)
+        s.MouseLeft = 1;
+      else if (e.data == 2)
+        s.MouseRight = 1;
       if (e.source == s.MainCanvas && s.MouseLeft + s.MouseRight > 0 && s.ClickState == 0) s.ClickState = 1;
       break;
     case gui::EventKind::MouseUp:
-      if (e.data == 1) s.MouseLeft = 0;
-      else if (e.data == 2) s.MouseRight = 0;
+      if (e.data == 1)
+        s.MouseLeft = 0;
+      else if (e.data == 2)
+        s.MouseRight = 0;
       s.ClickState = 0;
       break;
     case gui::EventKind::MouseMove:
@@ -111,6 +116,7 @@ void QuitProgram() {
   RunQuitAction();
 }
 
+void PollPlayback() {}
 void StopPlayback() {}
 void ResetPracticeClock() {}
 void StartTheme(int) {}

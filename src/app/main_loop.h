@@ -19,9 +19,10 @@ void QuitProgram();
 gui::Gadget WindowOfActiveGadget();
 
 // Places where the later subsystems join the shell.
-void StopPlayback();            // stop queued playback
-void ResetPracticeClock();      // the practice clock shows 0
-void StartTheme(int command);   // start the exercise of a Theme menu command
-void ReapplyMidiOutput();       // re-apply the MIDI output settings after a menu command
+void PollPlayback();           // start due notes between ticks
+void StopPlayback();           // stop queued playback
+void ResetPracticeClock();     // the practice clock shows 0
+void StartTheme(int command);  // start the exercise of a Theme menu command
+void ReapplyMidiOutput();      // re-apply the MIDI output settings after a menu command
 
 }  // namespace zelvio

@@ -1,10 +1,10 @@
 #include "app/mdi.h"
 
 #include "app/main_loop.h"
-#include "app/shell_state.h"
 #include "config/ini.h"
 #include "config/localisation.h"
 #include "config/paths.h"
+#include "config/shared_state.h"
 #include "platform/gui/gui.h"
 
 namespace zelvio {
@@ -21,8 +21,9 @@ gui::Gadget Menu(int slot) { return Shell().Menus[static_cast<size_t>(slot)]; }
 
 void MDI::FormLoad() {
   ShellState& s = Shell();
-  s.MainWindow = gui::CreateWindow("ZELVIO", gui::Rect{100, 100, 990, 700}, gui::kNone,
-                                   gui::kTitleBar | gui::kResizable | gui::kMenuBar | gui::kStatusBar | gui::kClientCoords);
+  s.MainWindow =
+      gui::CreateWindow("ZELVIO", gui::Rect{100, 100, 990, 700}, gui::kNone,
+                        gui::kTitleBar | gui::kResizable | gui::kMenuBar | gui::kStatusBar | gui::kClientCoords);
   const gui::Rect desk = gui::Desktop();
   s.MainCanvas = gui::CreateCanvas(gui::Rect{0, 0, desk.w, desk.h}, s.MainWindow);
   gui::SetAnchors(s.MainCanvas, gui::Anchors{true, true, true, true});

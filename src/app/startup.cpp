@@ -4,10 +4,10 @@
 
 #include "app/main_loop.h"
 #include "app/mdi.h"
-#include "app/shell_state.h"
 #include "config/ini.h"
 #include "config/localisation.h"
 #include "config/paths.h"
+#include "config/shared_state.h"
 #include "platform/gui/gui.h"
 #include "platform/streams/streams.h"
 #include "platform/system/system.h"

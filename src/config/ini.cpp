@@ -168,10 +168,14 @@ int IniClass::ParseInt(const std::string& s) {
   for (; i < s.size(); ++i) {
     int d;
     const char c = s[i];
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else break;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      break;
     if (d >= base) break;
     v = v * base + d;
     if (v > 0xFFFFFFFFLL) v = 0xFFFFFFFFLL;  // saturate instead of overflowing
@@ -196,7 +200,9 @@ void IniClass::UpdateIniFile(const std::string& file) {
   std::erase_if(cache, [&](const std::unique_ptr<IniClass>& o) { return o->Name == file; });
 }
 
-std::string xxxIni::Lesen(const std::string& section, const std::string& key) { return IniClass::Lesen("", section, key); }
+std::string xxxIni::Lesen(const std::string& section, const std::string& key) {
+  return IniClass::Lesen("", section, key);
+}
 bool xxxIni::Schreiben(const std::string& section, const std::string& key, const std::string& value) {
   return IniClass::Schreiben("", section, key, value);
 }

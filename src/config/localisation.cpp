@@ -16,6 +16,8 @@ namespace {
 // than this, or a text that grows past this size, stops expanding.
 constexpr int kMaxDepth = 48;
 constexpr size_t kMaxLength = 64 * 1024;
+// ...and so does a text that needs more replacements than any real one.
+constexpr int kMaxReplacements = 20000;
 
 std::string LowerAscii(std::string_view s) {
   std::string out(s);
@@ -140,6 +142,7 @@ class Localiser {
     if (auto r = Reserved(key)) return *r;
     const std::string* entry = Lookup(key);
     if (!entry) return inner;
+    if (++replacements_ > kMaxReplacements) return "!ERROR!";
     if (active_.count(key) || static_cast<int>(active_.size()) >= kMaxDepth) return "!ERROR!";
     active_.insert(key);
     std::string result = Run(*entry);
@@ -159,6 +162,7 @@ class Localiser {
   }
 
   std::set<std::string> active_;
+  int replacements_ = 0;
 };
 
 }  // namespace
@@ -219,9 +223,7 @@ void LoadLanguageSlot(int index, const std::string& name) {
   if (auto lang = LoadLanguageFile(Paths().DataFolder + name + ".ini")) slot = std::move(lang);
 }
 
-void SetCurrentLanguage(int index) {
-  Localisation().Current = (index >= 0 && index < kLanguageSlots) ? index : -1;
-}
+void SetCurrentLanguage(int index) { Localisation().Current = (index >= 0 && index < kLanguageSlots) ? index : -1; }
 
 void DefineToken(int index, const std::string& token, const std::string& text) {
   if (index < 0 || index >= kLanguageSlots) return;

@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
     info.tmz_date.tm_mon = 0;
     info.tmz_date.tm_mday = 1;
     const bool store = EndsWithNoCase(entry, ".png") || EndsWithNoCase(entry, ".ogg");
-    if (zipOpenNewFileInZip(zf, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                            store ? 0 : Z_DEFLATED, store ? 0 : Z_BEST_COMPRESSION) != ZIP_OK ||
+    if (zipOpenNewFileInZip(zf, entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, store ? 0 : Z_DEFLATED,
+                            store ? 0 : Z_BEST_COMPRESSION) != ZIP_OK ||
         zipWriteInFileInZip(zf, data.data(), static_cast<unsigned>(data.size())) != ZIP_OK ||
         zipCloseFileInZip(zf) != ZIP_OK) {
       std::cerr << "mkarchive: cannot write entry " << entry << "\n";

@@ -342,7 +342,8 @@ void SetHeadlessDesktop(Rect r) { S().desktop = r; }
 void Relocalise() {
   for (auto& [id, r] : S().records) {
     r.shownText = Localised(r.textTemplate);
-    for (size_t i = 0; i < r.itemTemplates.size() && i < r.items.size(); ++i) r.items[i] = Localised(r.itemTemplates[i]);
+    for (size_t i = 0; i < r.itemTemplates.size() && i < r.items.size(); ++i)
+      r.items[i] = Localised(r.itemTemplates[i]);
     Mirror(id);
   }
 }
@@ -351,6 +352,10 @@ void SetLocaliser(std::function<std::string(const std::string&)> localise) { S()
 
 void StartTimer(int hz) {
   if (S().backend) S().backend->StartTimer(hz);
+}
+
+void StartFineTimer(int intervalMs) {
+  if (S().backend) S().backend->StartFineTimer(intervalMs);
 }
 
 void Run() {

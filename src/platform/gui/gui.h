@@ -20,13 +20,41 @@ using Gadget = int;  // 0 = no gadget
 inline constexpr Gadget kNone = 0;
 
 enum class Kind {
-  Window, Canvas, Menu, Button, Radio, Check, Label, Panel, GroupBox, ComboBox,
-  ListBox, TextField, TextArea, Stepper, ProgressBar, Toolbar, HtmlView,
+  Window,
+  Canvas,
+  Menu,
+  Button,
+  Radio,
+  Check,
+  Label,
+  Panel,
+  GroupBox,
+  ComboBox,
+  ListBox,
+  TextField,
+  TextArea,
+  Stepper,
+  ProgressBar,
+  Toolbar,
+  HtmlView,
 };
 
 enum class EventKind {
-  None, TimerTick, CanvasPaint, WindowClose, AppTerminate, MenuCommand, GadgetAction,
-  GadgetSelection, MouseDown, MouseUp, MouseMove, WindowSize, KeyDown, MouseLeave,
+  None,
+  TimerTick,
+  CanvasPaint,
+  WindowClose,
+  AppTerminate,
+  MenuCommand,
+  GadgetAction,
+  GadgetSelection,
+  MouseDown,
+  MouseUp,
+  MouseMove,
+  WindowSize,
+  KeyDown,
+  MouseLeave,
+  FineTick,  // the fine timer between ticks, for note timing
 };
 
 struct Event {
@@ -43,7 +71,13 @@ struct Rect {
 
 // Window style flags.
 enum WindowStyle : unsigned {
-  kTitleBar = 1, kResizable = 2, kMenuBar = 4, kStatusBar = 8, kClientCoords = 16, kHidden = 32, kTool = 64,
+  kTitleBar = 1,
+  kResizable = 2,
+  kMenuBar = 4,
+  kStatusBar = 8,
+  kClientCoords = 16,
+  kHidden = 32,
+  kTool = 64,
 };
 
 // Edges a gadget follows when its parent is resized.
@@ -62,15 +96,15 @@ struct Record {
   int tag = 0;  // menu tag
   bool enabled = true;
   bool visible = true;
-  bool checked = false;                 // check box, radio, menu check
-  std::vector<std::string> items;       // list, combo, toolbar tips
+  bool checked = false;            // check box, radio, menu check
+  std::vector<std::string> items;  // list, combo, toolbar tips
   std::vector<std::string> itemTemplates;
   std::vector<int> itemData;
   int selected = -1;
   int value = 0, rangeMin = 0, rangeMax = 100;  // stepper, progress bar
-  std::string htmlPath;                 // HTML view page
-  std::shared_ptr<draw::Framebuffer> frame;  // canvas
-  std::shared_ptr<draw::Image> icons;   // toolbar strip
+  std::string htmlPath;                         // HTML view page
+  std::shared_ptr<draw::Framebuffer> frame;     // canvas
+  std::shared_ptr<draw::Image> icons;           // toolbar strip
   bool alive = true;
 };
 
@@ -89,7 +123,8 @@ class Backend {
   virtual Rect Desktop() = 0;
   virtual Rect ClientShape(Gadget window) = 0;  // live size of a window's client area
   virtual void StartTimer(int hz) = 0;
-  virtual void Run() = 0;                       // the event loop; returns only when quitting
+  virtual void StartFineTimer(int intervalMs) = 0;
+  virtual void Run() = 0;  // the event loop; returns only when quitting
   virtual bool OpenUrl(const std::string& url) = 0;
 };
 
@@ -124,9 +159,9 @@ std::vector<Gadget> All();
 
 // Text: given as a template, shown localised, re-localised by Relocalise().
 void SetText(Gadget g, const std::string& text);
-std::string Text(Gadget g);       // what is shown (the user may have typed it)
+std::string Text(Gadget g);  // what is shown (the user may have typed it)
 void SetShape(Gadget g, Rect r);
-Rect Shape(Gadget g);             // for windows, the live client area
+Rect Shape(Gadget g);  // for windows, the live client area
 void SetAnchors(Gadget g, Anchors a);
 void SetEnabled(Gadget g, bool on);
 bool Enabled(Gadget g);
@@ -169,6 +204,8 @@ void Relocalise();
 void SetLocaliser(std::function<std::string(const std::string&)> localise);
 
 void StartTimer(int hz);
+// A second timer that posts FineTick events every intervalMs.
+void StartFineTimer(int intervalMs);
 void Run();
 bool OpenUrl(const std::string& url);
 

@@ -97,9 +97,7 @@ std::map<std::string, std::unique_ptr<MemoryArchive>, std::less<>>& Registry() {
 
 }  // namespace
 
-std::string_view EmbeddedArchiveBytes() {
-  return {zelvio_archive_data, static_cast<size_t>(zelvio_archive_size)};
-}
+std::string_view EmbeddedArchiveBytes() { return {zelvio_archive_data, static_cast<size_t>(zelvio_archive_size)}; }
 
 MemoryArchive::MemoryArchive(std::string_view zipBytes) : bytes_(zipBytes) {
   Unzip zip(bytes_);
@@ -118,7 +116,8 @@ bool MemoryArchive::Contains(std::string_view entry) const {
 }
 
 std::optional<std::string> MemoryArchive::Read(std::string_view entry) const {
-  const auto it = std::find_if(names_.begin(), names_.end(), [&](const std::string& n) { return EqualNoCase(n, entry); });
+  const auto it =
+      std::find_if(names_.begin(), names_.end(), [&](const std::string& n) { return EqualNoCase(n, entry); });
   if (!valid_ || it == names_.end()) return std::nullopt;
   Unzip zip(bytes_);
   if (!zip.handle || unzLocateFile(zip.handle, it->c_str(), 1) != UNZ_OK) return std::nullopt;

@@ -151,8 +151,10 @@ bool WriteBytes(const std::string& path, std::string_view bytes) {
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
   struct stat st {};
-  if (ok && ::stat(real.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  else if (ok) ::fchmod(fd, 0644);
+  if (ok && ::stat(real.c_str(), &st) == 0)
+    ::fchmod(fd, st.st_mode & 07777);
+  else if (ok)
+    ::fchmod(fd, 0644);
   ok = (::close(fd) == 0) && ok;
   if (ok && ::rename(tmp.c_str(), real.c_str()) != 0) ok = false;
   if (!ok) ::unlink(tmp.c_str());
@@ -207,16 +209,35 @@ std::u32string Utf8ToUtf32(std::string_view s) {
     const auto c = static_cast<unsigned char>(s[i]);
     int len = 0;
     char32_t cp = 0;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-    else { out += 0xFFFD; ++i; continue; }
-    if (i + static_cast<size_t>(len) > s.size()) { out += 0xFFFD; ++i; continue; }
+    if (c < 0x80) {
+      cp = c;
+      len = 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      len = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      len = 4;
+    } else {
+      out += 0xFFFD;
+      ++i;
+      continue;
+    }
+    if (i + static_cast<size_t>(len) > s.size()) {
+      out += 0xFFFD;
+      ++i;
+      continue;
+    }
     bool valid = true;
     for (int k = 1; k < len; ++k) {
       const auto cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((cc & 0xC0) != 0x80) { valid = false; break; }
+      if ((cc & 0xC0) != 0x80) {
+        valid = false;
+        break;
+      }
       cp = (cp << 6) | (cc & 0x3F);
     }
     // Overlong forms and surrogates are not characters.

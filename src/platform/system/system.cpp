@@ -1,7 +1,7 @@
 #include "platform/system/system.h"
 
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>

@@ -1,6 +1,5 @@
 #include "platform/gui/wx/wx_backend.h"
 
-#include <wx/wx.h>
 #include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/html/htmlwin.h>
@@ -8,6 +7,7 @@
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/utils.h>
+#include <wx/wx.h>
 
 #include <map>
 #include <memory>
@@ -137,20 +137,64 @@ class WxBackend : public Backend {
       }
       case Kind::Canvas: Register(g, new CanvasPanel(ContentParent(parent), g, rect)); break;
       case Kind::Menu: menuDirty_[TopWindow(g)] = true; break;
-      case Kind::Button: Register(g, Bound(new wxButton(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize()), g)); break;
-      case Kind::Radio: Register(g, Bound(new wxRadioButton(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize()), g)); break;
-      case Kind::Check: Register(g, Bound(new wxCheckBox(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize()), g)); break;
-      case Kind::Label: Register(g, new wxStaticText(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize())); break;
-      case Kind::Panel: Register(g, new wxPanel(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize())); break;
-      case Kind::GroupBox: Register(g, new wxStaticBox(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize())); break;
-      case Kind::ComboBox: Register(g, Bound(new wxChoice(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize()), g)); break;
-      case Kind::ListBox: Register(g, Bound(new wxListBox(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize()), g)); break;
-      case Kind::TextField: Register(g, Bound(new wxTextCtrl(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize()), g)); break;
-      case Kind::TextArea: Register(g, Bound(new wxTextCtrl(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize(), wxTE_MULTILINE), g)); break;
-      case Kind::Stepper: Register(g, Bound(new wxSpinCtrl(ContentParent(parent), wxID_ANY, wxEmptyString, rect.GetPosition(), rect.GetSize()), g)); break;
-      case Kind::ProgressBar: Register(g, new wxGauge(ContentParent(parent), wxID_ANY, 100, rect.GetPosition(), rect.GetSize())); break;
-      case Kind::Toolbar: Register(g, Bound(new wxToolBar(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize(), wxTB_HORIZONTAL | wxTB_FLAT), g)); break;
-      case Kind::HtmlView: Register(g, new wxHtmlWindow(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize())); break;
+      case Kind::Button:
+        Register(
+            g, Bound(new wxButton(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize()),
+                     g));
+        break;
+      case Kind::Radio:
+        Register(g, Bound(new wxRadioButton(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(),
+                                            rect.GetSize()),
+                          g));
+        break;
+      case Kind::Check:
+        Register(g, Bound(new wxCheckBox(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(),
+                                         rect.GetSize()),
+                          g));
+        break;
+      case Kind::Label:
+        Register(g,
+                 new wxStaticText(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize()));
+        break;
+      case Kind::Panel:
+        Register(g, new wxPanel(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize()));
+        break;
+      case Kind::GroupBox:
+        Register(g,
+                 new wxStaticBox(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize()));
+        break;
+      case Kind::ComboBox:
+        Register(g, Bound(new wxChoice(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize()), g));
+        break;
+      case Kind::ListBox:
+        Register(g, Bound(new wxListBox(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize()), g));
+        break;
+      case Kind::TextField:
+        Register(g, Bound(new wxTextCtrl(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(),
+                                         rect.GetSize()),
+                          g));
+        break;
+      case Kind::TextArea:
+        Register(g, Bound(new wxTextCtrl(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(),
+                                         rect.GetSize(), wxTE_MULTILINE),
+                          g));
+        break;
+      case Kind::Stepper:
+        Register(
+            g, Bound(new wxSpinCtrl(ContentParent(parent), wxID_ANY, wxEmptyString, rect.GetPosition(), rect.GetSize()),
+                     g));
+        break;
+      case Kind::ProgressBar:
+        Register(g, new wxGauge(ContentParent(parent), wxID_ANY, 100, rect.GetPosition(), rect.GetSize()));
+        break;
+      case Kind::Toolbar:
+        Register(g, Bound(new wxToolBar(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize(),
+                                        wxTB_HORIZONTAL | wxTB_FLAT),
+                          g));
+        break;
+      case Kind::HtmlView:
+        Register(g, new wxHtmlWindow(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize()));
+        break;
     }
     if (r.kind != Kind::Window && r.kind != Kind::Menu) Apply(g, r);
   }
@@ -212,6 +256,11 @@ class WxBackend : public Backend {
     timer_.Start(std::max(1, 1000 / std::max(1, hz)));
   }
 
+  void StartFineTimer(int intervalMs) override {
+    fineTimer_.Bind(wxEVT_TIMER, [](wxTimerEvent&) { Dispatch(Event{EventKind::FineTick, kNone, 0, 0, 0}); });
+    fineTimer_.Start(std::max(1, intervalMs));
+  }
+
   void Run() override { wxTheApp->OnRun(); }
 
   bool OpenUrl(const std::string& url) override { return wxLaunchDefaultBrowser(W(url)); }
@@ -253,7 +302,9 @@ class WxBackend : public Backend {
         if (Record* r = FindMutable(g)) r->selected = e.GetSelection();
         Dispatch(Event{EventKind::GadgetSelection, g, e.GetSelection(), 0, 0});
       });
-      w->Bind(wxEVT_LISTBOX_DCLICK, [g](wxCommandEvent& e) { Dispatch(Event{EventKind::GadgetAction, g, e.GetSelection(), 0, 0}); });
+      w->Bind(wxEVT_LISTBOX_DCLICK, [g](wxCommandEvent& e) {
+        Dispatch(Event{EventKind::GadgetAction, g, e.GetSelection(), 0, 0});
+      });
     } else if constexpr (std::is_same_v<T, wxTextCtrl>) {
       w->Bind(wxEVT_TEXT, [g, w](wxCommandEvent&) {
         if (Record* r = FindMutable(g)) r->textTemplate = r->shownText = U(w->GetValue());
@@ -265,7 +316,9 @@ class WxBackend : public Backend {
         Dispatch(Event{EventKind::GadgetAction, g, e.GetPosition(), 0, 0});
       });
     } else if constexpr (std::is_same_v<T, wxToolBar>) {
-      w->Bind(wxEVT_TOOL, [g](wxCommandEvent& e) { Dispatch(Event{EventKind::GadgetAction, g, e.GetId() - 100, 0, 0}); });
+      w->Bind(wxEVT_TOOL, [g](wxCommandEvent& e) {
+        Dispatch(Event{EventKind::GadgetAction, g, e.GetId() - 100, 0, 0});
+      });
     }
     return w;
   }
@@ -450,6 +503,7 @@ class WxBackend : public Backend {
   std::map<Gadget, std::string> htmlShown_;
   int nextMenuId_ = wxID_HIGHEST + 1;
   wxTimer timer_;
+  wxTimer fineTimer_;
 };
 
 void Frame::OnMenu(int wxId) {

@@ -1,8 +1,5 @@
-#include "app/shell_state.h"
+#include "config/shared_state.h"
 
-#include "config/ini.h"
-#include "config/localisation.h"
-#include "config/paths.h"
 #include "platform/system/system.h"
 
 namespace zelvio {
@@ -28,14 +25,10 @@ draw::Canvas2D& Painter() {
   return painter;
 }
 
-void ResetProgramState() {
+void ResetSharedState() {
   Shell() = ShellState{};
   Resources() = ResourceState{};
   Painter() = draw::Canvas2D{};
-  IniCache().clear();
-  ResetLocalisation();
-  ResetPaths();
-  gui::Reset();
 }
 
 void SetQuitAction(std::function<void()> action) { QuitAction() = std::move(action); }

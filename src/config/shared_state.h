@@ -1,5 +1,5 @@
-// Shared state of the application shell: modes, display flags, mouse input,
-// layout, the message box and the loaded canvas resources.
+// Program-wide state that every subsystem reads: modes, display flags, mouse
+// input, layout, the message box and the loaded canvas resources.
 #pragma once
 
 #include <array>
@@ -55,8 +55,8 @@ ResourceState& Resources();
 // The drawing context of the canvases; its state carries over between frames.
 draw::Canvas2D& Painter();
 
-// Puts every piece of program state back to its start (tests).
-void ResetProgramState();
+// Puts the shell's state back to its start (ResetProgramState resets all).
+void ResetSharedState();
 
 // What QuitProgram does at its end; the program ends the process, tests record it.
 void SetQuitAction(std::function<void()> action);

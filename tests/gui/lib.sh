@@ -1,0 +1,80 @@
+# Shared helpers of the tests that run the real program under Xvfb.
+# Usage: source lib.sh; start_xvfb; ... (cleanup runs on exit)
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+PIDS=()
+TMP_ROOT=$(mktemp -d /tmp/zelvio-gui-XXXXXX)
+
+cleanup() {
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${PIDS[@]}"; do
+    for _ in $(seq 50); do
+      # Gone, or a zombie nobody will reap: either way it no longer runs.
+      state=$(ps -o stat= -p "$pid" 2>/dev/null || true)
+      [[ -z "$state" || "$state" == Z* ]] && break
+      sleep 0.1
+    done
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$TMP_ROOT"
+}
+trap cleanup EXIT
+
+start_xvfb() {
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    local pid=$!
+    for _ in $(seq 50); do
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        PIDS+=("$pid")
+        export DISPLAY=":$n"
+        return 0
+      fi
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  fail "no Xvfb display could be started"
+}
+
+# start_program DATA_HOME: starts the program with that XDG data folder and
+# waits for its main window; sets PROGRAM_PID and WINDOW.
+start_program() {
+  local data="$1"
+  XDG_DATA_HOME="$data" ALSOFT_DRIVERS=null "$PROGRAM" >"$TMP_ROOT/program.out" 2>&1 &
+  PROGRAM_PID=$!
+  PIDS+=("$PROGRAM_PID")
+  WINDOW=""
+  for _ in $(seq 100); do
+    WINDOW=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name "^ZELVIO " 2>/dev/null | head -1 || true)
+    [ -n "$WINDOW" ] && break
+    kill -0 "$PROGRAM_PID" 2>/dev/null || { cat "$TMP_ROOT/program.out" >&2; fail "the program ended early"; }
+    sleep 0.1
+  done
+  [ -n "$WINDOW" ] || fail "no main window appeared"
+  # Let a few ticks paint.
+  sleep 1
+}
+
+stop_program() {
+  kill "$PROGRAM_PID" 2>/dev/null || true
+  wait "$PROGRAM_PID" 2>/dev/null || true
+}
+
+# pixel X Y: the screen pixel as "R,G,B".
+pixel() {
+  import -window root "$TMP_ROOT/screen.png" 2>/dev/null
+  convert "$TMP_ROOT/screen.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
+}
+
+# The client area's top-left corner on the screen: sets CX, CY.
+client_origin() {
+  eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+  CX=$X
+  CY=$Y
+}

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "config/ini.h"
+#include "config/localisation.h"
+#include "config/paths.h"
+#include "platform/streams/streams.h"
+#include "test_support.h"
+
+namespace zelvio {
+namespace {
+
+using testing::ReadFile;
+using testing::WriteFile;
+
+class PathsTest : public testing::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    SetUpPaths();
+    Paths().ResourcePrefix = kResourcePrefix;
+  }
+  std::string Archive(const std::string& entry) {
+    const auto bytes = streams::ReadBytes(Paths().ResourcePrefix + entry);
+    EXPECT_TRUE(bytes) << entry << " is missing from the archive";
+    return bytes.value_or("");
+  }
+  std::vector<std::string> DataFiles() {
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(Paths().DataFolder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(PathsTest, FoldersFollowXdg) {
+  EXPECT_EQ(Paths().DataFolder, DataFolder());
+  EXPECT_EQ(Paths().MakerFolder, home_.Path() + "data/Karmund/");
+  EXPECT_EQ(ApiClass::AppPfad(), Paths().DataFolder);
+  EXPECT_EQ(IniClass::AppIniName(), "Zelvio.Ini");
+}
+
+TEST_F(PathsTest, FirstRunCopiesTheListWithTheLanguageSuffix) {
+  Localisation().LanguageIndex = 1;
+  // A stale cached copy of the lesson file must be dropped by the copy.
+  EXPECT_EQ(IniClass::Lesen(Paths().DataFolder + "Lektionen.ini", "x", "y"), "");
+  ProvisionDataFolder();
+  const std::vector<std::string> want = {"Anleitung.html", "InfoFoto.png", "InfoName.png",
+                                         "Lektionen.ini",  "info.html",    "logo.png"};
+  EXPECT_EQ(DataFiles(), want);
+  EXPECT_EQ(ReadFile(Paths().DataFolder + "Lektionen.ini"), Archive("Lektionen.ini.de"));
+  EXPECT_EQ(ReadFile(Paths().DataFolder + "logo.png"), Archive("logo.png"));
+  EXPECT_NE(IniClass::Lesen(Paths().DataFolder + "Lektionen.ini", "Intervall 1", "Name"), "");
+}
+
+TEST_F(PathsTest, ProvisioningHappensOnceUnlessTheExecutableIsRenamed) {
+  ProvisionDataFolder();
+  WriteFile(Paths().DataFolder + "Zelvio.Ini", "[Allgemein]\r\n");
+  WriteFile(Paths().DataFolder + "Lektionen.ini", "mine");
+  ProvisionDataFolder();
+  EXPECT_EQ(ReadFile(Paths().DataFolder + "Lektionen.ini"), "mine");
+  // The test looks for <executable>.Ini, so a renamed program provisions on every start.
+  Identity().ExeName = "zelvio-renamed";
+  ProvisionDataFolder();
+  EXPECT_NE(ReadFile(Paths().DataFolder + "Lektionen.ini"), "mine");
+}
+
+TEST_F(PathsTest, NamesDifferingInCaseAreOneFile) {
+  WriteFile(Paths().DataFolder + "INFO.HTML", "old page");
+  WriteFile(Paths().DataFolder + "lektionen.INI", "old lessons");
+  ProvisionDataFolder();
+  EXPECT_EQ(ReadFile(Paths().DataFolder + "INFO.HTML"), Archive("info.html"));
+  for (const std::string& name : DataFiles()) {
+    EXPECT_NE(name, "info.html");
+    EXPECT_NE(name, "Lektionen.ini");
+  }
+  EXPECT_EQ(ReadFile(Paths().DataFolder + "lektionen.INI"), Archive("Lektionen.ini.de"));
+}
+
+TEST_F(PathsTest, RefreshInstallsTheFullSetOnlyWhereOneExists) {
+  ProvisionDataFolder();
+  const std::string lessons = Paths().DataFolder + "Lektionen.ini";
+  Localisation().LanguageIndex = 0;  // English: no full set in the archive
+  WriteFile(lessons, "[Intervall1]\r\nName=mine\r\n");
+  RefreshLessonFile();
+  EXPECT_EQ(ReadFile(lessons), "[Intervall1]\r\nName=mine\r\n");
+  EXPECT_EQ(IniClass::Lesen(lessons, "Intervall 1", "Name"), "mine");
+  Localisation().LanguageIndex = 1;  // German: the full set replaces the file and the cache
+  RefreshLessonFile();
+  EXPECT_EQ(ReadFile(lessons), Archive("LektionenVoll.ini.de"));
+  EXPECT_NE(IniClass::Lesen(lessons, "Intervall 1", "Name"), "mine");
+}
+
+TEST_F(PathsTest, UnwritableDataFolderFailsQuietly) {
+  // The application-data folder is a plain file: nothing can be created.
+  WriteFile(home_.Path() + "blocked", "x");
+  setenv("XDG_DATA_HOME", (home_.Path() + "blocked").c_str(), 1);
+  SetUpPaths();
+  ProvisionDataFolder();
+  RefreshLessonFile();
+  EXPECT_FALSE(IniClass::Schreiben("", "Allgemein", "LastStart", "now"));
+  EXPECT_EQ(IniClass::Lesen("", "Allgemein", "LastStart"), "now");
+  EXPECT_EQ(ReadFile(home_.Path() + "blocked"), "x");
+}
+
+}  // namespace
+}  // namespace zelvio

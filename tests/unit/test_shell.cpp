@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include "app/main_loop.h"
+#include "app/mdi.h"
+#include "app/startup.h"
+#include "config/ini.h"
+#include "config/localisation.h"
+#include "config/paths.h"
+#include "config/shared_state.h"
+#include "platform/gui/gui.h"
+#include "platform/streams/streams.h"
+#include "test_support.h"
+
+namespace zelvio {
+namespace {
+
+using gui::Event;
+using gui::EventKind;
+using testing::ReadFile;
+using testing::WriteFile;
+
+sys::LocalTime FixedTime() { return sys::LocalTime{2026, 3, 5, 7, 8, 9}; }
+
+class ShellTest : public testing::ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    sys::InstallLocalTime(&FixedTime);
+    SetQuitAction([this] { ++quits_; });
+  }
+  void TearDown() override {
+    SetQuitAction(nullptr);
+    ProgramTest::TearDown();
+  }
+  void Start() { StartUp(); }
+  gui::Gadget Menu(int slot) { return Shell().Menus[static_cast<size_t>(slot)]; }
+  void Send(EventKind kind, gui::Gadget source, int data = 0, int x = 0, int y = 0) {
+    gui::Dispatch(Event{kind, source, data, x, y});
+  }
+  draw::Rgba Pixel(int x, int y) { return gui::FrameOf(Shell().MainCanvas).Pixel(x, y); }
+  int quits_ = 0;
+};
+
+TEST_F(ShellTest, FirstStartProvisionsAndSpeaksEnglish) {
+  Start();
+  EXPECT_EQ(gui::Text(Shell().MainWindow), "ZELVIO Ear training 1.04 ");
+  EXPECT_EQ(ReadFile(DataFolder() + "Zelvio.Ini"), "[Allgemein]\r\nLastStart=05 Mar 2026 07:08:09\r\n");
+  EXPECT_EQ(IniClass::Lesen("", "Allgemein", "LastStart"), "05 Mar 2026 07:08:09");
+  EXPECT_TRUE(std::filesystem::exists(DataFolder() + "Lektionen.ini"));
+  EXPECT_TRUE(std::filesystem::exists(DataFolder() + "info.html"));
+  EXPECT_EQ(LanguageIndex(), 0);
+  EXPECT_EQ(Shell().Theme, 0);
+  EXPECT_EQ(gui::Text(Menu(MDI::MENU_FILE)), "File   ");
+  EXPECT_EQ(gui::Text(Menu(MDI::MENU_OPEN)), "Open                   ");
+  EXPECT_EQ(gui::Text(Menu(MDI::MENU_ABOUT)), "Info about Zelvio");
+  EXPECT_EQ(gui::Text(Menu(MDI::MENU_INTERNET)), "Homepage Karmund");
+  // A second start-up does nothing.
+  const std::string before = ReadFile(DataFolder() + "Zelvio.Ini");
+  clock_.Advance(5000);
+  StartUp();
+  EXPECT_EQ(ReadFile(DataFolder() + "Zelvio.Ini"), before);
+}
+
+TEST_F(ShellTest, StoredGermanAppliesFromTheFirstPaint) {
+  WriteFile(DataFolder() + "Zelvio.Ini", "[Allgemein]\r\nSprache=1\r\n");
+  Start();
+  const Language& de = *Localisation().Languages[1];
+  const std::string file = de.Entries.at("file");
+  EXPECT_NE(file, "File");
+  EXPECT_EQ(gui::Text(Menu(MDI::MENU_FILE)), file + "   ");
+  EXPECT_EQ(gui::Text(Menu(MDI::MENU_OPEN)), de.Entries.at("open") + "                   ");
+  EXPECT_EQ(gui::Text(Shell().MainWindow), "ZELVIO " + de.Entries.at("ear training") + " 1.04 ");
+  PaintCanvas();
+  EXPECT_EQ(Shell().MessageText, de.Entries.at("phrase4"));
+  // The existing settings file keeps its entry and gains the start time.
+  EXPECT_EQ(ReadFile(DataFolder() + "Zelvio.Ini"), "[Allgemein]\r\nSprache=1\r\nLastStart=05 Mar 2026 07:08:09\r\n");
+  // The full German lesson set was installed by the language switch.
+  const auto fullSet = streams::ReadBytes(std::string(kResourcePrefix) + "LektionenVoll.ini.de");
+  ASSERT_TRUE(fullSet);
+  EXPECT_EQ(ReadFile(DataFolder() + "Lektionen.ini"), *fullSet);
+}
+
+TEST_F(ShellTest, MenuEnablingFollowsThemeAndLanguage) {
+  Start();
+  const int lessonMenus[] = {MDI::MENU_OPEN, MDI::MENU_CREATE};
+  for (int m : lessonMenus) EXPECT_FALSE(gui::Enabled(Menu(m))) << m;
+  EXPECT_TRUE(gui::Enabled(Menu(MDI::MENU_EXIT)));
+  Send(EventKind::MenuCommand, Menu(MDI::MENU_INTERVALL), MDI::MENU_INTERVALL);
+  for (int m : lessonMenus) EXPECT_TRUE(gui::Enabled(Menu(m))) << m;
+  EXPECT_EQ(Shell().ListeningMode, 1);
+  EXPECT_EQ(Shell().ShowButtons, 1);
+  EXPECT_EQ(Shell().AnswerButtonsOn, 1);
+  Send(EventKind::MenuCommand, Menu(MDI::MENU_MELODIE), MDI::MENU_MELODIE);
+  EXPECT_EQ(Shell().AnswerButtonsOn, 0);
+  EXPECT_EQ(Shell().ShowStaff, 1);
+  Send(EventKind::MenuCommand, Menu(MDI::MENU_WIS_AKKORD), MDI::MENU_WIS_AKKORD);
+  EXPECT_EQ(Shell().ListeningMode, 0);
+  MDI::SwitchSprache(1);
+  for (int m : lessonMenus) EXPECT_FALSE(gui::Enabled(Menu(m))) << m;
+  EXPECT_EQ(Shell().ShowButtons, 0);
+  EXPECT_EQ(Shell().Theme, 0);
+  EXPECT_EQ(gui::Text(Menu(MDI::MENU_FILE)), Localisation().Languages[1]->Entries.at("file") + "   ");
+  MDI::SwitchSprache(0);
+  EXPECT_EQ(gui::Text(Menu(MDI::MENU_FILE)), "File   ");
+  // Unknown commands and Create with no theme open nothing.
+  const size_t gadgets = gui::All().size();
+  Send(EventKind::MenuCommand, gui::kNone, 999);
+  Send(EventKind::MenuCommand, Menu(MDI::MENU_CREATE), MDI::MENU_CREATE);
+  EXPECT_EQ(gui::All().size(), gadgets);
+  EXPECT_EQ(quits_, 0);
+  Send(EventKind::MenuCommand, Menu(MDI::MENU_EXIT), MDI::MENU_EXIT);
+  EXPECT_EQ(quits_, 1);
+}
+
+TEST_F(ShellTest, MouseButtonsMakeAtMostOneClick) {
+  Start();
+  const gui::Gadget canvas = Shell().MainCanvas;
+  ShellState& s = Shell();
+  Send(EventKind::MouseMove, canvas, 0, 120, 340);
+  EXPECT_EQ(s.MouseX, 120);
+  EXPECT_EQ(s.MouseY, 340);
+  Send(EventKind::MouseDown, canvas, 3);  // middle button: nothing
+  EXPECT_EQ(s.MouseLeft + s.MouseRight, 0);
+  EXPECT_EQ(s.ClickState, 0);
+  Send(EventKind::MouseDown, canvas, 1);
+  EXPECT_EQ(s.ClickState, 1);
+  s.ClickState = 2;  // a handler took the click
+  Send(EventKind::MouseDown, canvas, 2);
+  EXPECT_EQ(s.ClickState, 2) << "a second button does not make a second click";
+  EXPECT_EQ(s.MouseRight, 1);
+  Send(EventKind::MouseUp, canvas, 2);
+  EXPECT_EQ(s.ClickState, 0);
+  EXPECT_EQ(s.MouseRight, 0);
+  EXPECT_EQ(s.MouseLeft, 1);
+  Send(EventKind::MouseUp, canvas, 1);
+  EXPECT_EQ(s.MouseLeft, 0);
+  // A release without a press only clears state; a press elsewhere makes no click.
+  Send(EventKind::MouseUp, canvas, 1);
+  EXPECT_EQ(s.ClickState, 0);
+  Send(EventKind::MouseDown, Shell().MainWindow, 1);
+  EXPECT_EQ(s.MouseLeft, 1);
+  EXPECT_EQ(s.ClickState, 0);
+}
+
+TEST_F(ShellTest, WindowSizeLimits) {
+  Start();
+  ShellState& s = Shell();
+  struct Case {
+    gui::Rect desktop, window, want;
+  };
+  const Case cases[] = {
+      {{0, 0, 1920, 1080}, {100, 100, 500, 300}, {100, 100, 990, 700}},
+      {{0, 0, 1920, 1080}, {100, 100, 1200, 900}, {100, 100, 1200, 900}},
+      {{0, 0, 1280, 720}, {100, 100, 990, 700}, {50, 50, 990, 620}},
+  };
+  for (const Case& c : cases) {
+    gui::SetHeadlessDesktop(c.desktop);
+    gui::SetShape(s.MainWindow, c.window);
+    Send(EventKind::WindowSize, s.MainWindow);
+    const gui::Rect got = gui::Shape(s.MainWindow);
+    EXPECT_EQ(got.x, c.want.x);
+    EXPECT_EQ(got.y, c.want.y);
+    EXPECT_EQ(got.w, c.want.w);
+    EXPECT_EQ(got.h, c.want.h);
+    EXPECT_EQ(gui::Shape(s.MainCanvas).w, c.want.w);
+    EXPECT_EQ(gui::Shape(s.MainCanvas).h, c.want.h);
+    EXPECT_EQ(s.PanelX, c.want.w - 350);
+    EXPECT_EQ(s.RightColumnX, c.want.w - 200);
+  }
+}
+
+TEST_F(ShellTest, FrameShowsBackgroundPanelAndPrompt) {
+  Start();
+  Send(EventKind::TimerTick, gui::kNone);
+  EXPECT_EQ(Shell().MessageText, "First of all select a theme!");
+  clock_.Advance(600);  // past the message's cross-fade
+  Send(EventKind::TimerTick, gui::kNone);
+  const int panel = Shell().PanelX;
+  EXPECT_EQ(Pixel(10, 10), (draw::Rgba{44, 55, 88, 255}));
+  EXPECT_EQ(Pixel(panel + 150, 600), (draw::Rgba{64, 75, 108, 255}));
+  EXPECT_EQ(Pixel(panel - 1, 600), (draw::Rgba{44, 55, 88, 255}));
+  EXPECT_EQ(Pixel(52, 470), (draw::Rgba{255, 235, 215, 255}));  // inside the message box
+  // The prompt is drawn dark on the box's first text line.
+  int dark = 0;
+  for (int y = 310; y < 340; ++y)
+    for (int x = 80; x < 380; ++x)
+      if (Pixel(x, y).r < 120) ++dark;
+  EXPECT_GT(dark, 100);
+  int darkBelow = 0;
+  for (int y = 420; y < 470; ++y)
+    for (int x = 80; x < 380; ++x)
+      if (Pixel(x, y).r < 120) ++darkBelow;
+  EXPECT_EQ(darkBelow, 0) << "one line of text only";
+}
+
+TEST_F(ShellTest, DamagedInputsStillStart) {
+  std::string garbage = "\xEF\xBB\xBF";
+  for (int i = 0; i < 5000; ++i) garbage += static_cast<char>((i * 131 + 7) % 256);
+  WriteFile(DataFolder() + "Zelvio.Ini", garbage);
+  WriteFile(DataFolder() + "deutsch.ini", "[LanguageDefinition]\r\nLanguageId=Deutsch\r\nPhrase4={{Phrase4}} {{x\r\n");
+  WriteFile(DataFolder() + "english.ini", "File=no header\r\n");
+  Start();
+  EXPECT_EQ(ReadFile(DataFolder() + "Zelvio.Ini"), garbage) << "a file that cannot be read faithfully is not rewritten";
+  EXPECT_EQ(gui::Text(Menu(MDI::MENU_FILE)), "File   ");
+  PaintCanvas();
+  EXPECT_EQ(Shell().MessageText, "First of all select a theme!");
+  MDI::SwitchSprache(1);
+  PaintCanvas();
+  EXPECT_EQ(Shell().MessageText, "!ERROR! {{x");
+}
+
+TEST_F(ShellTest, ClosingWindows) {
+  Start();
+  const gui::Gadget other = gui::CreateWindow("other", gui::Rect{0, 0, 100, 100}, gui::kNone, gui::kTitleBar);
+  gui::SetEnabled(Shell().MainWindow, false);
+  Send(EventKind::WindowClose, other);
+  EXPECT_FALSE(gui::Visible(other));
+  EXPECT_TRUE(gui::Enabled(Shell().MainWindow));
+  EXPECT_EQ(quits_, 0);
+  Send(EventKind::WindowClose, Shell().MainWindow);
+  EXPECT_EQ(quits_, 1);
+  EXPECT_EQ(Shell().MainCanvas, gui::kNone);
+}
+
+}  // namespace
+}  // namespace zelvio
