@@ -82,9 +82,9 @@ TEST_F(PathsTest, RefreshInstallsTheFullSetOnlyWhereOneExists) {
   ProvisionDataFolder();
   const std::string lessons = Paths().DataFolder + "Lektionen.ini";
   Localisation().LanguageIndex = 0;  // English: no full set in the archive
-  WriteFile(lessons, "[Intervall1]\r\nName=mine\r\n");
+  WriteFile(lessons, "[Intervall 1]\r\nName=mine\r\n");
   RefreshLessonFile();
-  EXPECT_EQ(ReadFile(lessons), "[Intervall1]\r\nName=mine\r\n");
+  EXPECT_EQ(ReadFile(lessons), "[Intervall 1]\r\nName=mine\r\n");
   EXPECT_EQ(IniClass::Lesen(lessons, "Intervall 1", "Name"), "mine");
   Localisation().LanguageIndex = 1;  // German: the full set replaces the file and the cache
   RefreshLessonFile();
