@@ -1,14 +1,30 @@
 #include "app/main_loop.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/display.h"
 #include "app/mdi.h"
 #include "config/localisation.h"
 #include "config/shared_state.h"
 #include "platform/system/system.h"
+#include "sound/midi.h"
+#include "sound/playback_queue.h"
 
 namespace zelvio {
+
+namespace {
+
+// Diagnostics: how long the start took, once, on standard output.
+void ReportFirstFrame() {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  std::printf("startup: first frame after %.1f ms\n", sys::ProcessAgeMs());
+  std::fflush(stdout);
+}
+
+}  // namespace
 
 gui::Gadget WindowOfActiveGadget() {
   const gui::Gadget focus = gui::Focused();
@@ -63,8 +79,14 @@ void HandleEvent(const gui::Event& e) {
 
 void TickUpdate() {
   ShellState& s = Shell();
+  SoundTyp::CheckListe();
   const std::int64_t now = sys::Millis();
-  if (s.MidiPollTime < now) s.MidiPollTime = now + 10;
+  if (s.MidiPollTime < now) {
+    s.MidiPollTime = now + 10;
+    MIDI::Receive();
+    // >>> The received message goes on here: to Parameter::MeldeMidiMessage() when the settings
+    // window holds the active gadget, otherwise to MonoChord::CheckFromExternesMidi().
+  }
   PaintCanvas();
 }
 
@@ -84,6 +106,7 @@ void PaintCanvas() {
   if (s.Theme == 0) s.MessageText = LocalizeString("{{Phrase4}}");
   DrawMessageBox();
   gui::Flip(s.MainCanvas);
+  ReportFirstFrame();
 }
 
 void LayoutWindow() {
@@ -116,10 +139,16 @@ void QuitProgram() {
   RunQuitAction();
 }
 
-void PollPlayback() {}
-void StopPlayback() {}
+void PollPlayback() {
+  // Between ticks: start notes within about a millisecond of their time. The
+  // horizon is a little more than the fine timer's 5 ms, which the toolkit only approximates.
+  constexpr int kFinePollHorizonMs = 6;
+  WaitForDueNote(kFinePollHorizonMs);
+  SoundTyp::CheckListe();
+}
+void StopPlayback() { SoundTyp::ResetListe(); }
 void ResetPracticeClock() {}
 void StartTheme(int) {}
-void ReapplyMidiOutput() {}
+void ReapplyMidiOutput() { SoundTyp::StartUp(); }
 
 }  // namespace zelvio

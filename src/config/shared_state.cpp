@@ -15,6 +15,21 @@ ShellState& Shell() {
   return state;
 }
 
+LessonState& Lesson() {
+  static LessonState state;
+  return state;
+}
+
+QuestionState& Question() {
+  static QuestionState state;
+  return state;
+}
+
+EntryState& Entry() {
+  static EntryState state;
+  return state;
+}
+
 ResourceState& Resources() {
   static ResourceState state;
   return state;
@@ -27,6 +42,9 @@ draw::Canvas2D& Painter() {
 
 void ResetSharedState() {
   Shell() = ShellState{};
+  Lesson() = LessonState{};
+  Question() = QuestionState{};
+  Entry() = EntryState{};
   Resources() = ResourceState{};
   Painter() = draw::Canvas2D{};
 }

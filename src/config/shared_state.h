@@ -34,6 +34,14 @@ struct ShellState {
   std::string MessageText, MessageShown, MessageOld;
   std::int64_t MessageFadeUntil = 0;
   int MessageX = 50, MessageY = 280;
+  // Scoring and feedback.
+  int RightCount = 0, WrongCount = 0, Credits = 0, PendingCredits = 0;
+  int QuestionValue = 0;
+  std::int64_t PracticeEnd = 0;
+  int Probability = 0, Possibilities = 0;
+  int SmileyState = 0;
+  std::int64_t SmileyUntil = 0;
+  std::string LessonHint;
   // Windows.
   gui::Gadget MainWindow = gui::kNone;
   gui::Gadget MainCanvas = gui::kNone;
@@ -42,6 +50,40 @@ struct ShellState {
   bool Started = false;
 };
 ShellState& Shell();
+
+// The loaded lesson (filled by the lesson loaders) and the allowed answers.
+struct LessonState {
+  int CurrentLesson = 0;
+  std::string LessonButtons;                        // "Taster" as read, "|"-separated answer-button ids
+  std::array<std::array<int, 12>, 5> ScaleTable{};  // rows 1-3: Scala1-3 pitch-class flags
+  std::string Scale3Text;
+  int PlayDirection = 0;  // 0 up, 1 down, 2 simultaneous, 3 up-and-down, 4 random
+  int MelodyLength = 3;
+  int SpeedFactor = 1;
+  int Shuffle = 0;
+  int KeyNote = 0;                    // pitch class 0-11 added to every generated note
+  std::array<int, 20> AllowedMask{};  // interval 0-12 or chord slot 0-16 allowed
+};
+LessonState& Lesson();
+
+// The current question.
+struct QuestionState {
+  int QuestionNote1 = 0, QuestionNote2 = 0, QuestionNote3 = 0, QuestionNote4 = 0;
+  std::array<int, 19> MelodyNotes{};
+  int QuestionDirection = 0;  // 0 up, 1 down, 2 together
+  int NoteGap = 0;            // ms between the notes' start times
+};
+QuestionState& Question();
+
+// Notes the student entered on an instrument or the staff.
+struct EntryState {
+  std::array<int, 19> Marks{};  // 0: reference note; 1..MarkLimit: the student's marks; 0 = free
+  int MarkLimit = 0;
+  std::array<int, 19> Entered{};  // handed to the staff and the answer checks
+  int PressedNote = -1;
+  int CurrentNote = 0;  // column being entered on the staff
+};
+EntryState& Entry();
 
 // Images and fonts loaded at start-up; they live until the process ends.
 struct ResourceState {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace zelvio::sys {
@@ -96,6 +97,23 @@ std::string ExecutableBaseName() {
   const auto dot = path.rfind('.');
   if (dot != std::string::npos && dot > 0) path = path.substr(0, dot);
   return path;
+}
+
+double ProcessAgeMs() {
+  // Field 22 of /proc/self/stat is the start time in clock ticks after boot.
+  std::ifstream stat("/proc/self/stat");
+  std::string content((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = content.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(content.substr(close + 2));
+  std::string field;
+  unsigned long long start = 0;
+  for (int i = 3; i <= 22 && rest >> field; ++i)
+    if (i == 22) start = std::stoull(field);
+  timespec boot{};
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  const double nowMs = boot.tv_sec * 1000.0 + boot.tv_nsec / 1e6;
+  return nowMs - static_cast<double>(start) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 bool OpenUrl(const std::string& url) {

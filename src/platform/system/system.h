@@ -81,6 +81,9 @@ std::string DocumentsFolder();
 // The executable's file name without directory and extension ("zelvio").
 std::string ExecutableBaseName();
 
+// Milliseconds since the process was started (wall clock; diagnostics only).
+double ProcessAgeMs();
+
 // Opens a web address in the desktop's browser; false when it could not.
 bool OpenUrl(const std::string& url);
 
