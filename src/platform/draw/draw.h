@@ -13,8 +13,9 @@
 //   integer (x, y) lands exactly pixel for pixel, and shapes that touch do not overlap.
 // - Colour c tints a pixel p as p x c / 255 per channel (rounded).
 // - Alpha blending: a = pixel alpha (or glyph coverage) x alpha, 8 bits rounded;
-//   result = src x a / 255 + dst x (255 - a) / 255 per channel (rounded); the
-//   target's alpha becomes a + dstA x (255 - a) / 255.
+//   result = (src x a + dst x (255 - a)) / 255 per channel, rounded; the
+//   target's alpha becomes a + dstA x (255 - a) / 255. Alpha is taken in 8 bits
+//   as floor(alpha x 255 + 0.5).
 // - Solid and Mask copy the tinted picture pixel including its alpha. Shapes and
 //   text have no transparent pixels of their own: in Solid and Mask they write the
 //   colour opaque (text where its coverage is at least half).
@@ -25,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +39,9 @@ struct Rgba {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;
   friend bool operator==(const Rgba&, const Rgba&) = default;
 };
+
+// Writes "(r,g,b,a)"; GoogleTest finds it by argument lookup to print pixels.
+void PrintTo(const Rgba& c, std::ostream* os);
 
 // A block of pixels that the drawing layer renders into and a canvas shows.
 class Framebuffer {
@@ -79,10 +84,14 @@ class Image {
   Rgba Pixel(int x, int y) const;
   // Row-major pixels, Width() per row.
   const Rgba* Data() const { return pixels_.data(); }
+  // The same pixels premultiplied by their alpha, packed as 0xAABBGGRR; made on
+  // first use (scaled drawing filters these) and kept, as pixels never change.
+  const std::vector<std::uint32_t>& Premultiplied() const;
 
  private:
   int width_ = 0, height_ = 0, frameW_ = 0, frameH_ = 0;
   std::vector<Rgba> pixels_;
+  mutable std::vector<std::uint32_t> premultiplied_;
 };
 
 // A TrueType font rasterised at one pixel size.
@@ -144,8 +153,8 @@ class Canvas2D {
   void DrawImage(const Image& img, double x, double y, int frame = 0);
   // Draws the source rectangle (sx, sy, sw, sh) of a frame into the target
   // rectangle (x, y, w, h) (times the scale), stretching as needed.
-  void DrawSubImageRect(const Image& img, double x, double y, double w, double h, double sx, double sy,
-                        double sw, double sh, int frame = 0);
+  void DrawSubImageRect(const Image& img, double x, double y, double w, double h, double sx, double sy, double sw,
+                        double sh, int frame = 0);
   // Draws UTF-8 text with its top-left at (x, y) in the current font: the
   // baseline lies the font's ascender below y.
   void DrawText(std::string_view utf8, double x, double y);
@@ -162,8 +171,8 @@ class Canvas2D {
   Paint CurrentPaint() const;
   // Draws the source rectangle of a frame (frame pixels) into the target
   // rectangle from (x0, y0) to (x1, y1), before rounding.
-  void DrawFramePart(const Image& img, int frame, double sx, double sy, double sw, double sh, double x0,
-                     double y0, double x1, double y1);
+  void DrawFramePart(const Image& img, int frame, double sx, double sy, double sw, double sh, double x0, double y0,
+                     double x1, double y1);
 
   Framebuffer* fb_ = nullptr;
   std::uint8_t r_ = 255, g_ = 255, b_ = 255;
