@@ -1,0 +1,164 @@
+#include "sound/midi.h"
+
+#include "config/ini.h"
+
+namespace zelvio {
+namespace {
+
+constexpr int kNoObject = 0;
+constexpr int kNoPorts = 1;
+constexpr int kClosed = 2;
+constexpr int kOpen = 3;
+constexpr unsigned kInputQueueLimit = 100;
+
+struct FacadeWiring {
+  midi::System* system = nullptr;
+  std::function<void(const std::string&)> trace;
+};
+
+FacadeWiring& Wiring() {
+  static FacadeWiring wiring;
+  return wiring;
+}
+
+midi::System& PortSystem() {
+  FacadeWiring& w = Wiring();
+  return w.system ? *w.system : midi::RtMidiSystem();
+}
+
+void Trace(const std::string& line) {
+  if (Wiring().trace) Wiring().trace(line);
+}
+
+unsigned char LowByte(int value) { return static_cast<unsigned char>(value & 0xFF); }
+
+std::string PortNameOf(midi::Port* port, int state, int i) {
+  if (!port || state < kClosed || i < 0) return "";
+  if (static_cast<unsigned>(i) >= port->PortCount()) return "";
+  return port->PortName(static_cast<unsigned>(i));
+}
+
+// Steps 2-3 of opening a port by name; returns whether the name matched.
+bool OpenByName(midi::Port& port, int& state, const std::string& name, const std::string& ourName) {
+  if (state == kOpen) {
+    port.Close();
+    state = kClosed;
+  }
+  if (state != kClosed) return false;
+  const unsigned count = port.PortCount();
+  for (unsigned i = 0; i < count; ++i) {
+    const std::string found = port.PortName(i);
+    Trace("MIDI port " + std::to_string(i) + ": " + found);
+    if (found == name) {
+      // With two ports of one name, the first one found is used.
+      port.Open(i, ourName);
+      state = kOpen;
+      return true;
+    }
+  }
+  port.Open(0, ourName);
+  state = kOpen;
+  return false;
+}
+
+}  // namespace
+
+MidiState& Midi() {
+  static MidiState state;
+  return state;
+}
+
+void InstallMidiSystem(midi::System* system) { Wiring().system = system; }
+
+void SetMidiTrace(std::function<void(const std::string&)> trace) { Wiring().trace = std::move(trace); }
+
+void MIDI::StartUp() {
+  MidiState& m = Midi();
+  if (m.MidiOutState == kNoObject) {
+    m.MidiOut = PortSystem().CreateOutput("RtMidi Output Client");
+    m.MidiOutState = kNoPorts;
+    if (m.MidiOut && m.MidiOut->PortCount() > 0) m.MidiOutState = kClosed;
+  }
+  if (m.MidiInState == kNoObject) {
+    m.MidiIn = PortSystem().CreateInput("RtMidi Input Client", kInputQueueLimit);
+    m.MidiInState = kNoPorts;
+    if (m.MidiIn && m.MidiIn->PortCount() > 0) m.MidiInState = kClosed;
+  }
+}
+
+int MIDI::OutPortExists() {
+  const MidiState& m = Midi();
+  return m.MidiOut && m.MidiOut->PortCount() > 0 ? 1 : 0;
+}
+
+int MIDI::InPortExists() {
+  const MidiState& m = Midi();
+  return m.MidiIn && m.MidiIn->PortCount() > 0 ? 1 : 0;
+}
+
+std::string MIDI::ListOutDevices(int i) {
+  MidiState& m = Midi();
+  return PortNameOf(m.MidiOut.get(), m.MidiOutState, i);
+}
+
+std::string MIDI::ListInDevices(int i) {
+  MidiState& m = Midi();
+  return PortNameOf(m.MidiIn.get(), m.MidiInState, i);
+}
+
+void MIDI::OutAuf(const std::string& name) {
+  StartUp();
+  MidiState& m = Midi();
+  if (!m.MidiOut) return;
+  OpenByName(*m.MidiOut, m.MidiOutState, name, "RtMidi Output");
+}
+
+void MIDI::InAuf(const std::string& name) {
+  StartUp();
+  MidiState& m = Midi();
+  if (!m.MidiIn) return;
+  // A port the student chose also delivers clock and active sensing; the
+  // fallback port keeps the library's default filter.
+  if (OpenByName(*m.MidiIn, m.MidiInState, name, "RtMidi Input")) m.MidiIn->IgnoreTypes(true, false, false);
+}
+
+void MIDI::SendNote(int channel, int note, int velocity) { Send({0x90 + channel - 1, note, velocity}); }
+
+void MIDI::SendProgrammChange(int channel, int program) { Send({0xC0 + channel - 1, program, 0}); }
+
+void MIDI::Send(const std::vector<int>& bytes) {
+  MidiState& m = Midi();
+  if (m.MidiOutState == kClosed) OutAuf(IniClass::Lesen("", "MIDI", "MidiOutDevice"));
+  if (m.MidiOutState != kOpen || !m.MidiOut) return;
+  midi::Bytes message;
+  for (std::size_t i = 0; i < bytes.size() && i < 3; ++i) message.push_back(LowByte(bytes[i]));
+  m.MidiOut->Send(message);
+}
+
+void MIDI::Receive() {
+  MidiState& m = Midi();
+  if (m.MidiInState == kClosed) InAuf(IniClass::Lesen("", "MIDI", "MidiInDevice"));
+  if (m.MidiInState != kOpen || !m.MidiIn) return;
+  midi::Bytes bytes;
+  if (!m.MidiIn->Next(bytes)) return;
+  MidiMessageTyp message;
+  message.Typ = bytes[0] / 16;
+  message.Kanal = bytes[0] % 16;
+  if (bytes.size() > 1) message.Note = bytes[1];
+  if (bytes.size() > 2) message.Volume = bytes[2];
+  Trace("MIDI in: " + std::to_string(bytes[0]) + " " + std::to_string(message.Note) + " " +
+        std::to_string(message.Volume));
+  m.MidiRing.push_back(message);
+}
+
+int MIDI::IsAnyMessage() { return static_cast<int>(Midi().MidiRing.size()); }
+
+MidiMessageTyp MIDI::GetNextMessage() {
+  MidiState& m = Midi();
+  if (m.MidiRing.empty()) return {};
+  MidiMessageTyp message = m.MidiRing.front();
+  m.MidiRing.pop_front();
+  return message;
+}
+
+}  // namespace zelvio

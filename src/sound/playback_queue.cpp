@@ -1,0 +1,175 @@
+#include "sound/playback_queue.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <thread>
+
+#include "config/ini.h"
+#include "config/shared_state.h"
+#include "platform/system/system.h"
+#include "sound/midi.h"
+#include "sound/samples.h"
+
+namespace zelvio {
+namespace {
+
+constexpr int kMidiOutput = 1;
+constexpr int kMidiNoteOffset = 12;  // MIDI note = Ton + 12
+constexpr int kSampleOffset = 36;    // sample slot = Ton - 36
+constexpr int kFadeSteps = 21;
+constexpr int kFadeStepMs = 20;
+constexpr double kFadeFactor = 0.9;
+
+SoundMessageHooks& Hooks() {
+  static SoundMessageHooks hooks;
+  return hooks;
+}
+
+// Drops the events a pass has run or cancelled, once no pass is walking the list.
+void CompactQueue() {
+  PlaybackState& s = Playback();
+  if (s.passDepth > 0) return;
+  std::erase_if(s.SoundQueue, [](const std::unique_ptr<SoundTyp>& e) { return !e->Pending(); });
+}
+
+}  // namespace
+
+PlaybackState& Playback() {
+  static PlaybackState state;
+  return state;
+}
+
+int SoundTyp::IsBussy() {
+  const auto& q = Playback().SoundQueue;
+  return std::any_of(q.begin(), q.end(), [](const std::unique_ptr<SoundTyp>& e) { return e->Pending(); }) ? 1 : 0;
+}
+
+int SoundTyp::AddSound(std::int64_t zeit, int ton, int kanal, int volume, int lang, int message,
+                       audio::ChannelRef channel, float vol2) {
+  auto e = std::make_unique<SoundTyp>();
+  e->Zeit = zeit;
+  e->Ton = ton;
+  e->Kanal = kanal;
+  e->Volume = volume;
+  e->Lang = lang;
+  e->Message = message;
+  e->Channel = std::move(channel);
+  e->Vol2 = vol2;
+  Playback().SoundQueue.push_back(std::move(e));
+  return 0;
+}
+
+void SoundTyp::CheckListe() {
+  PlaybackState& s = Playback();
+  ++s.passDepth;
+  // By index: WorkOne may append events, which this same pass then examines.
+  for (std::size_t i = 0; i < s.SoundQueue.size(); ++i) {
+    SoundTyp* e = s.SoundQueue[i].get();
+    if (!e->Pending()) continue;
+    if (e->Zeit < sys::Millis()) {
+      e->WorkOne();
+      e->done_ = true;
+    }
+  }
+  --s.passDepth;
+  CompactQueue();
+}
+
+void SoundTyp::ResetListe() {
+  for (auto& e : Playback().SoundQueue)
+    if (e->Lang > 0) e->done_ = true;
+  CompactQueue();
+}
+
+void SoundTyp::StartUp() {
+  PlaybackState& s = Playback();
+  s.SignalOut = IniClass::Value("", "MIDI", "SignalOut");
+  if (s.SignalOut != kMidiOutput) return;
+  MIDI::StartUp();
+  const int program = IniClass::Value("", "MIDI", "MidiInstrument");
+  for (int channel = 1; channel <= 4; ++channel) MIDI::SendProgrammChange(channel, program);
+}
+
+void SoundTyp::WorkOne() {
+  if (Ton >= 1) {
+    if (Playback().SignalOut == kMidiOutput) {
+      // A control step that holds an audio channel is a fade step of a note
+      // started on the audio output before the switch: nothing to end here.
+      const bool audioFadeStep = Volume < 1 && Channel;
+      if (!audioFadeStep) {
+        MIDI::SendNote(Kanal, Ton + kMidiNoteOffset, Volume);
+        // The end is measured from the planned time, not from now.
+        if (Lang >= 1) AddSound(Zeit + Lang, Ton, Kanal, 0, 0, 0, nullptr, 1.0f);
+      }
+    } else {
+      SpielKlang();
+      if (Lang >= 1) {
+        const double v = Volume / 127.0;
+        const std::int64_t t0 = Zeit + 3 * (Lang / 4);
+        for (int i = 0; i < kFadeSteps; ++i)
+          AddSound(t0 + kFadeStepMs * i, Ton, Kanal, 0, 0, 0, Channel,
+                   static_cast<float>(v * std::pow(kFadeFactor, i)));
+      }
+    }
+  }
+  if (Message >= 1) HandleSoundMessage(Message);
+}
+
+void SoundTyp::SpielKlang() {
+  if (Volume >= 1) {
+    // Notes outside the sampled range have no sample and stay silent.
+    const int slot = Ton - kSampleOffset;
+    const SampleTable& samples = Samples();
+    const audio::SoundRef sound =
+        slot >= 0 && slot < static_cast<int>(samples.size()) ? samples[static_cast<std::size_t>(slot)] : nullptr;
+    Channel = audio::CueSound(sound);
+    audio::SetChannelVolume(Channel, static_cast<float>(Volume / 127.0));
+    audio::ResumeChannelAt(Channel, Zeit);
+  } else {
+    // A note-off meant for the MIDI output has no channel and is ignored.
+    audio::SetChannelVolume(Channel, Vol2);
+  }
+}
+
+void WaitForDueNote(int horizonMs) {
+  std::optional<std::int64_t> next;
+  for (const auto& e : Playback().SoundQueue)
+    if (e->Pending() && e->Ton >= 1 && e->Volume >= 1 && (!next || e->Zeit < *next)) next = e->Zeit;
+  if (!next) return;
+  // Due once the clock has passed Zeit, that is from Zeit + 1 on.
+  const std::int64_t wait = *next + 1 - sys::Millis();
+  if (wait > 0 && wait <= horizonMs) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+}
+
+SoundMessageHooks SetSoundMessageHooks(SoundMessageHooks hooks) {
+  std::swap(Hooks(), hooks);
+  return hooks;
+}
+
+void HandleSoundMessage(int number) {
+  const SoundMessageHooks& h = Hooks();
+  switch (number) {
+    case 3:
+      switch (Shell().Theme) {
+        case 1:
+          if (h.PresentInterval) h.PresentInterval(1, 0);
+          break;
+        case 2:
+          if (h.PresentChord) h.PresentChord(1, 0);
+          break;
+        case 3:
+          if (h.PresentMelody) h.PresentMelody(1);
+          break;
+        default: break;
+      }
+      break;
+    case 5:
+      if (h.SetControlButtons) h.SetControlButtons(0);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace zelvio

@@ -1,0 +1,187 @@
+#include "sound/players.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "config/shared_state.h"
+#include "platform/system/system.h"
+#include "sound/playback_queue.h"
+
+namespace zelvio {
+namespace {
+
+constexpr int kTonOffset = 36;  // the queue's Ton = note + 36
+constexpr int kChannel = 1;
+constexpr int kScaleStepMs = 250;
+constexpr int kScaleRunVelocity = 60;
+constexpr int kScaleRunLength = 800;
+
+// Adds one note of a player, `at` ms after `start`.
+void AddNote(std::int64_t start, int note, std::int64_t at, int velocity, int length, int message = 0) {
+  SoundTyp::AddSound(start + at, note + kTonOffset, kChannel, velocity, length, message, nullptr, 1.0f);
+}
+
+int PitchClass(int n) { return ((n % 12) + 12) % 12; }
+
+// The steps s[0..8] of the lesson's scale, walked from the first note's
+// place in it; s[0] is always 0.
+std::array<int, 9> ScaleSteps(int first) {
+  const LessonState& q = Lesson();
+  std::array<int, 9> s{};
+  if (q.Scale3Text.size() >= 20) {
+    // A long "Scala3" (such as the chromatic list) names no steps: walk the major scale.
+    s = {0, 2, 2, 1, 2, 2, 2, 1, 0};
+    return s;
+  }
+  const auto& scala2 = q.ScaleTable[2];
+  const auto& scala3 = q.ScaleTable[3];
+  int p = first - q.KeyNote;
+  for (int k = 1; k <= 7; ++k) {
+    if (scala2[PitchClass(p + 2)]) {
+      s[k] = 2;
+      p += 2;
+    } else if (scala2[PitchClass(p + 1)]) {
+      s[k] = 1;
+      p += 1;
+    } else if (scala3[PitchClass(p + 3)]) {
+      s[k] = 3;
+      p += 3;
+    }
+  }
+  return s;
+}
+
+}  // namespace
+
+int ScheduleMessage(int number, int delay) {
+  SoundTyp::AddSound(sys::Millis() + delay, 0, 0, 0, 0, number, nullptr, 1.0f);
+  return 0;
+}
+
+int PlayInterval(int delay, int message) {
+  const QuestionState& q = Question();
+  const std::int64_t now = sys::Millis();
+  AddNote(now, q.QuestionNote1, delay, 80, 500, message);
+  AddNote(now, q.QuestionNote2, delay + q.NoteGap, 80, 500);
+  return 0;
+}
+
+int PlayChord(int c1, int c2, int c3, int c4, int delay, int message) {
+  QuestionState& q = Question();
+  const std::int64_t now = sys::Millis();
+  AddNote(now, c1 - 12, delay, 80, 1000, message);
+  int offset = 0;
+  int extra = 0;
+  switch (q.QuestionDirection) {
+    case 0: q.NoteGap = 250; break;
+    case 1:
+      offset = 750;
+      q.NoteGap = -250;
+      break;
+    case 2:
+      q.NoteGap = 0;
+      extra = 1000;
+      break;
+    default: break;
+  }
+  const int gap = q.NoteGap;
+  const int length = extra + std::abs(gap);
+  const int top = c4 > 0 ? c4 : c1 + 12;
+  AddNote(now, c1, delay + offset, 50, length);
+  AddNote(now, c2, delay + offset + gap, 80, length);
+  AddNote(now, c3, delay + offset + 2 * gap, 80, length);
+  AddNote(now, top, delay + offset + 3 * gap, 80, length);
+  return 0;
+}
+
+int PlayChordSteps(int c1, int c2, int c3, int c4, int delay) {
+  const std::int64_t now = sys::Millis();
+  AddNote(now, c1, delay, 50, 500);
+  AddNote(now, c2, delay + 500, 80, 500);
+  AddNote(now, c2, delay + 1500, 80, 500);
+  AddNote(now, c3, delay + 2000, 80, 500);
+  if (c4 > 0) {
+    AddNote(now, c3, delay + 3000, 80, 500);
+    AddNote(now, c4, delay + 3500, 80, 500);
+  }
+  // The whole chord comes after the pairs, from the question itself.
+  const QuestionState& q = Question();
+  PlayChord(q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4, c4 > 0 ? 4500 : 3000, 0);
+  ScheduleMessage(5, 6000);
+  return 0;
+}
+
+int PlayScaleRun(int first, int second) {
+  const QuestionState& q = Question();
+  const std::int64_t now = sys::Millis();
+  const std::array<int, 9> s = ScaleSteps(first);
+  int stoppedAt = 8;
+  if (second > q.QuestionNote1) {
+    int x = first;
+    for (int k = 0; k <= 7; ++k) {
+      x += s[k];
+      if (x >= second) {
+        stoppedAt = k;
+        break;
+      }
+      AddNote(now, x, k * kScaleStepMs, kScaleRunVelocity, kScaleRunLength);
+    }
+  } else {
+    // Walked upwards from the second note, but heard from the top down.
+    int steps = 8;
+    int x = second;
+    for (int j = 0; j <= 7; ++j) {
+      x += s[j];
+      if (x >= q.QuestionNote1) {
+        steps = j;
+        break;
+      }
+    }
+    AddNote(now, first, 0, kScaleRunVelocity, kScaleRunLength);
+    x = second;
+    for (int k = 1; k <= 7; ++k) {
+      x += s[k];
+      if (x >= q.QuestionNote1) {
+        stoppedAt = k;
+        break;
+      }
+      AddNote(now, x, (steps - k) * kScaleStepMs, kScaleRunVelocity, kScaleRunLength);
+    }
+  }
+  AddNote(now, second, stoppedAt * kScaleStepMs, kScaleRunVelocity, kScaleRunLength);
+  const int t = stoppedAt * kScaleStepMs + 500;
+  AddNote(now, q.QuestionNote1, t, 80, kScaleRunLength);
+  AddNote(now, second, t + q.NoteGap, 80, kScaleRunLength);
+  return 0;
+}
+
+int PlayMelody() {
+  const QuestionState& q = Question();
+  const LessonState& lesson = Lesson();
+  const std::int64_t now = sys::Millis();
+  // A lesson always sets the speed to 1 or 2; 0 would divide by zero.
+  const int speed = std::max(lesson.SpeedFactor, 1);
+  const double beat = q.NoteGap / speed;
+  const int count = std::clamp(lesson.MelodyLength, 0, static_cast<int>(q.MelodyNotes.size()));
+  const int length = static_cast<int>(std::trunc(beat * 3 / 4));
+  double t = 0;
+  for (int i = 0; i < count; ++i) {
+    const double f = 1.0 + (i % 2) * lesson.Shuffle * 0.33;
+    const auto at = static_cast<std::int64_t>(std::trunc(t + beat * f + 100));
+    AddNote(now, q.MelodyNotes[static_cast<std::size_t>(i)], at, 80, length);
+    t = std::trunc(t + beat);
+  }
+  Entry().CurrentNote = 0;
+  return 0;
+}
+
+int PlayTestTune() {
+  static constexpr int kSteps[] = {0, 2, 4, 7, 9, 12};
+  const std::int64_t now = sys::Millis();
+  for (int i = 0; i < 6; ++i) AddNote(now, 12 + kSteps[i], 100 + 300 * i, 80, 250);
+  return 0;
+}
+
+}  // namespace zelvio
