@@ -1,0 +1,149 @@
+// CPU time of one full exercise frame: the interval exercise practising, with
+// its answer and control buttons, the message box in a cross-fade, the smiley
+// fading in, the four readouts counting credits, keyboard and staff, drawn
+// headless into the framebuffer by PaintCanvas (median of 200 frames), and
+// the step that presents a frame: the wx canvas compares it with the last one,
+// keeps a copy and converts it to a 24-bit bitmap. The X server's own work is
+// not part of these figures.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/display.h"
+#include "app/main_loop.h"
+#include "app/startup.h"
+#include "config/localisation.h"
+#include "config/shared_state.h"
+#include "exercises/answer_buttons.h"
+#include "exercises/scoring.h"
+#include "platform/gui/gui.h"
+#include "platform/streams/archive.h"
+#include "platform/system/system.h"
+
+namespace {
+
+using namespace zelvio;
+
+sys::ManualClock& Clock() {
+  static sys::ManualClock clock(100000);
+  return clock;
+}
+
+void StartExercise() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  char folder[] = "/tmp/zelvio-bench-XXXXXX";
+  setenv("XDG_DATA_HOME", mkdtemp(folder), 1);
+  streams::RegisterArchive("DATEN.ZIP", streams::EmbeddedArchiveBytes());
+  sys::InstallClock(&Clock());
+  StartUp();
+  ShellState& s = Shell();
+  s.Theme = 1;
+  LoadAnswerCaptions(kIntervalButtonSection, kIntervalSolutionSection);
+  Lesson().LessonButtons = "|1|2|3|5|6|8|9|10|11|12|14|15|17|";
+  ButtonTyp::FindeId(kAdjustButton)->State = 1;
+  ToggleAdjustMode();
+  Lesson().PlayDirection = 3;
+  CycleDirection(0);
+  SetDisplay(1, 1, 1, 1, 1);
+  s.MessageText = s.MessageShown = LocalizeString("{{Phrase12}}");
+  s.MessageOld = LocalizeString("{{Phrase2}} '{{next}}'!");
+  s.RightCount = 12;
+  s.WrongCount = 3;
+  s.Credits = 95;
+  s.SmileyState = 1;
+  s.MouseX = s.RightColumnX + 90;
+  s.MouseY = ButtonTyp::FindeId(5)->Y + 20;
+}
+
+// Every frame mid-way through both fades, with credits still counting.
+void SetUpFrame() {
+  ShellState& s = Shell();
+  Clock().Advance(50);
+  const std::int64_t now = Clock().Millis();
+  s.MessageFadeUntil = now + 250;
+  s.SmileyUntil = now + 2900;
+  if (s.PendingCredits == 0) s.PendingCredits = 10;
+}
+
+void BM_ExerciseFrame(benchmark::State& state) {
+  StartExercise();
+  for (auto _ : state) {
+    state.PauseTiming();
+    SetUpFrame();
+    state.ResumeTiming();
+    PaintCanvas();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ExerciseFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(200)
+    ->ReportAggregatesOnly(true)
+    ->MeasureProcessCPUTime();
+
+// What the wx canvas does with a frame that changed.
+void BM_PresentFrame(benchmark::State& state) {
+  StartExercise();
+  const draw::Framebuffer& fb = gui::FrameOf(Shell().MainCanvas);
+  const size_t bytes = static_cast<size_t>(fb.Width()) * static_cast<size_t>(fb.Height()) * 4;
+  std::vector<std::uint8_t> last(bytes, 0), bitmap(bytes / 4 * 3);
+  for (auto _ : state) {
+    if (std::memcmp(last.data(), fb.Data(), bytes) == 0) state.SkipWithError("frame unchanged");
+    last.assign(fb.Data(), fb.Data() + bytes);
+    const std::uint8_t* src = fb.Data();
+    std::uint8_t* dst = bitmap.data();
+    for (size_t i = 0; i < bytes / 4; ++i, src += 4, dst += 3) {
+      dst[0] = src[0];
+      dst[1] = src[1];
+      dst[2] = src[2];
+    }
+    last[0] ^= 1;  // so the next round sees a changed frame again
+    benchmark::DoNotOptimize(bitmap.data());
+  }
+}
+BENCHMARK(BM_PresentFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(200)
+    ->ReportAggregatesOnly(true)
+    ->MeasureProcessCPUTime();
+
+// The parts of the frame this screen adds, one by one.
+void BM_AllButtons(benchmark::State& state) {
+  StartExercise();
+  for (auto _ : state) ButtonTyp::DrawAllButtons();
+}
+BENCHMARK(BM_AllButtons)->Unit(benchmark::kMicrosecond);
+
+void BM_MessageBoxFading(benchmark::State& state) {
+  StartExercise();
+  for (auto _ : state) {
+    Shell().MessageFadeUntil = Clock().Millis() + 250;
+    DrawMessageBox();
+  }
+}
+BENCHMARK(BM_MessageBoxFading)->Unit(benchmark::kMicrosecond);
+
+void BM_Readouts(benchmark::State& state) {
+  StartExercise();
+  for (auto _ : state) DrawStatistics();
+}
+BENCHMARK(BM_Readouts)->Unit(benchmark::kMicrosecond);
+
+void BM_SmileyFading(benchmark::State& state) {
+  StartExercise();
+  for (auto _ : state) {
+    Shell().SmileyUntil = Clock().Millis() + 2900;
+    DrawSmiley();
+  }
+}
+BENCHMARK(BM_SmileyFading)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

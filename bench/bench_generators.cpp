@@ -1,0 +1,97 @@
+// How many random draws the task generators need per question, for every
+// lesson of the shipped lesson sets (the pickers and generators are rejection
+// samplers; this shows how much they reject). Prints one line per lesson and
+// the mean per kind and set.
+//
+//   build-*/bench/bench_generators [questions per lesson, default 5000]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "config/ini.h"
+#include "config/paths.h"
+#include "config/shared_state.h"
+#include "exercises/answer_buttons.h"
+#include "exercises/lists.h"
+#include "exercises/task_generation.h"
+#include "lessons/lesson_file.h"
+#include "platform/streams/archive.h"
+#include "platform/streams/streams.h"
+#include "platform/system/system.h"
+
+namespace {
+
+using namespace zelvio;
+
+class CountingRandom : public sys::Random {
+ public:
+  void Seed(std::uint64_t seed) override { inner_.Seed(seed); }
+  int Between(int lo, int hi) override {
+    ++draws;
+    return inner_.Between(lo, hi);
+  }
+  long long draws = 0;
+
+ private:
+  sys::MersenneRandom inner_{2024};
+};
+
+struct Kind {
+  const char* word;
+  int theme;
+  const char* buttons;
+  const char* solutions;
+  bool (*load)(int);
+  bool (*generate)();
+};
+
+const Kind kKinds[] = {
+    {"Intervall", 1, kIntervalButtonSection, kIntervalSolutionSection, LoadIntervalLesson, NewIntervalQuestion},
+    {"Akkord", 2, kChordButtonSection, kChordSolutionSection, LoadChordLesson, NewChordQuestion},
+    {"Melodie", 3, kIntervalButtonSection, kIntervalSolutionSection, LoadMelodyLesson, NewMelodyQuestion},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int questions = argc > 1 ? std::atoi(argv[1]) : 5000;
+  char folder[] = "/tmp/zelvio-bench-XXXXXX";
+  setenv("XDG_DATA_HOME", mkdtemp(folder), 1);
+  streams::RegisterArchive("DATEN.ZIP", streams::EmbeddedArchiveBytes());
+  StartUp();
+  CountingRandom random;
+  sys::InstallRandom(&random);
+  std::printf("mean random draws per question, %d questions per lesson\n", questions);
+  for (const char* set : {"LektionenVoll.ini.de", "Lektionen.ini.de", "Lektionen.ini.en"}) {
+    const auto bytes = streams::ReadBytes(std::string(kResourcePrefix) + set);
+    if (!bytes) continue;
+    const std::string path = Paths().DataFolder + "Lektionen.ini";
+    streams::WriteBytes(path, *bytes);
+    IniClass::UpdateIniFile(path);
+    for (const Kind& kind : kKinds) {
+      Shell().Theme = kind.theme;
+      LoadAnswerCaptions(kind.buttons, kind.solutions);
+      long long kindDraws = 0, kindQuestions = 0;
+      double worst = 0;
+      std::string worstName;
+      for (int n = 0; n <= 99; ++n) {
+        const std::string section = std::string(kind.word) + " " + std::to_string(n);
+        if (IniClass::Lesen(path, section, "Name").empty() || !kind.load(n)) continue;
+        random.draws = 0;
+        int made = 0;
+        for (int i = 0; i < questions; ++i) made += kind.generate();
+        const double mean = static_cast<double>(random.draws) / questions;
+        std::printf("  %-22s %-14s %7.2f%s\n", set, section.c_str(), mean, made == questions ? "" : "  (some failed)");
+        kindDraws += random.draws;
+        kindQuestions += questions;
+        if (mean > worst) worst = mean, worstName = section;
+      }
+      if (kindQuestions)
+        std::printf("%-22s %-9s mean %.2f draws per question, most %.2f (%s)\n", set, kind.word,
+                    static_cast<double>(kindDraws) / kindQuestions, worst, worstName.c_str());
+    }
+  }
+  return 0;
+}

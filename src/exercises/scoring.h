@@ -1,0 +1,45 @@
+// Scoring and the exercise controls shared by the three themes: how a click
+// on the exercise canvas is routed, how an answer is scored, and what the
+// five control buttons do.
+#pragma once
+
+#include <string>
+
+namespace zelvio {
+
+// 0 enables control buttons 31-34; 1 disables 32-34 (31 keeps its state).
+void SetControlButtons(int mode);
+// Scores one answer (right = 1) and shows the smiley for three seconds; a
+// right answer that still pays asks the next question after delay ms.
+void ScoreAnswer(int right, int delay);
+// The practice clock restarts at 306 seconds; credits and counts go to 0.
+void ResetStatistics();
+// Button 30: switches between practising and adjusting.
+void ToggleAdjustMode();
+// Button 31 (mode -1): the next play direction or melody length and a new
+// question; any other mode only relabels the button.
+void CycleDirection(int mode);
+// Button 32: a new question of the current theme.
+void NextQuestion();
+
+// Per frame while Theme is 1-3: the common click rules and the control
+// buttons, handing answer buttons to the current exercise.
+void ThemeClickHandler();
+// Per frame while the instrument is shown: the smiley is the check button
+// for answers played or written; once per left press.
+void SmileyClick();
+
+// The label of button 31 for a play direction ("{{Upwards}}" ...), localised.
+std::string DirectionLabel(int direction);
+
+// Routes the playback queue's messages 3 and 5 to the exercises and the
+// control buttons.
+void InstallSoundMessageRouting();
+
+struct ScoringState {
+  int SmileyLatch = 0;  // 1 from a left press the smiley test has seen until release
+};
+ScoringState& Scoring();
+void ResetScoringState();
+
+}  // namespace zelvio
