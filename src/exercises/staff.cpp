@@ -1,0 +1,297 @@
+#include "exercises/staff.h"
+
+#include <cstdio>
+
+#include "config/ini.h"
+#include "config/paths.h"
+#include "config/shared_state.h"
+#include "instruments/piano_keyboard.h"
+#include "platform/streams/streams.h"
+#include "platform/system/system.h"
+#include "sound/playback_queue.h"
+
+namespace zelvio {
+namespace {
+
+constexpr int kTonOffset = 36;  // the queue's Ton = note number + 36
+constexpr int kNoteFrameW = 60, kNoteFrameH = 140;
+constexpr int kClefFrame = 0;
+constexpr int kWholeNoteFrame = 2;
+constexpr int kAccidentalFrameBase = 8;  // + VorZeichen: 9 sharp, 10 flat
+constexpr int kStemDownAbove = 12;       // from the middle line (13) up, stems point down
+constexpr int kFirstLedgerBelow = 7, kFirstLedgerAbove = 19;
+constexpr int kMelodyTheme = 3, kChordTheme = 2;
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int FloorMod(int a, int b) { return a - FloorDiv(a, b) * b; }
+
+std::shared_ptr<draw::Image> LoadArchiveImage(const std::string& entry) {
+  const auto bytes = streams::ReadBytes(Paths().ResourcePrefix + entry);
+  auto img = bytes ? draw::Image::DecodePng(*bytes) : nullptr;
+  if (!img) std::printf("resources: image %s is missing from the archive\n", entry.c_str());
+  return img;
+}
+
+// One row of [NotenScroll]: "NotenPos|VorZeichen|Midi|Name".
+ChromaTyp ParseChromaRow(const std::string& text) {
+  std::vector<std::string> parts(1);
+  for (char ch : text) {
+    if (ch == '|')
+      parts.emplace_back();
+    else
+      parts.back() += ch;
+  }
+  parts.resize(4);
+  ChromaTyp row;
+  row.NotenPos = IniClass::ParseInt(parts[0]);
+  row.VorZeichen = IniClass::ParseInt(parts[1]);
+  row.Midi = IniClass::ParseInt(parts[2]);
+  row.Name = parts[3];
+  return row;
+}
+
+// Sounds one note the student clicked on the staff, softer than a key.
+void PlayClickedNote(int note) { SoundTyp::AddSound(sys::Millis(), note + kTonOffset, 1, 40, 500, 0, nullptr, 1.0f); }
+
+}  // namespace
+
+StaffState& Staff() {
+  static StaffState state;
+  return state;
+}
+
+void ResetStaffState() { Staff() = StaffState{}; }
+
+void Noten::CreateIt(int x, int y, int w, int h) {
+  StaffState& st = Staff();
+  const std::string listen = Paths().ResourcePrefix + "Listen.ini";
+  for (int r = 0; r < kChromaRows; ++r)
+    st.ChromaTable[static_cast<size_t>(r)] = ParseChromaRow(IniClass::Lesen(listen, "NotenScroll", std::to_string(r)));
+  st.NotesImage = LoadArchiveImage("Noten.png");
+  if (st.NotesImage) st.NotesImage->SetFrames(kNoteFrameW, kNoteFrameH);
+  st.NotesList.clear();
+  ChangeWindow(x, y, w, h);
+}
+
+void Noten::ChangeWindow(int x, int y, int w, int h) {
+  StaffState& st = Staff();
+  st.StaffWinX = x;
+  st.StaffWinY = y;
+  st.StaffWinW = w;
+  st.StaffWinH = h;
+  st.StaffX = x + 20;
+  st.StaffY = y - 10;
+  ResetAll(0, kChromaRows, 2);
+}
+
+void Noten::ResetAll(int count, int chroma, int lang) {
+  StaffState& st = Staff();
+  st.NotesList.clear();
+  st.NoteSpacing = static_cast<int>((st.StaffWinW - NOTEN_X) / (count + 0.5));
+  st.NextNoteX = NOTEN_X;
+  for (int i = 0; i < count; ++i) CreateOne(chroma, lang);
+  EntryState& e = Entry();
+  e.CurrentNote = 0;
+  for (int i = 0; i <= count && i < static_cast<int>(e.Entered.size()); ++i)
+    e.Entered[static_cast<size_t>(i)] = Question().QuestionNote1;
+}
+
+Noten& Noten::CreateOne(int chroma, int lang) {
+  StaffState& st = Staff();
+  Noten n;
+  // The first note stands a quarter column in from the clef.
+  if (st.NotesList.empty()) st.NextNoteX += st.NoteSpacing / 4;
+  n.X = st.NextNoteX;
+  st.NextNoteX += st.NoteSpacing;
+  n.ChangeOne(chroma, lang);
+  st.NotesList.push_back(n);
+  return st.NotesList.back();
+}
+
+void Noten::ChangeOne(int chroma, int lang) {
+  if (chroma == ChromaPos) return;
+  const StaffState& st = Staff();
+  ChromaPos = chroma;
+  const ChromaTyp& row = st.ChromaTable[static_cast<size_t>(FloorMod(chroma, kChromaRows))];
+  VorZeichen = row.VorZeichen;
+  Y = row.NotenPos + 7 * FloorDiv(chroma, kChromaRows);
+  if (lang > 0) Lang = lang;
+  const int down = Y > kStemDownAbove ? 1 : 0;
+  switch (Lang) {
+    case 2:
+    case 3: BildNr = 5 + down; break;
+    case 4:
+    case 5:
+    case 6: BildNr = 3 + down; break;
+    case 7:
+    case 8: BildNr = kWholeNoteFrame; break;
+    default: BildNr = 7 + down; break;
+  }
+}
+
+void Noten::ChangeOneAtPos(int p, int chroma) {
+  auto& list = Staff().NotesList;
+  if (p < 0 || p >= static_cast<int>(list.size())) return;
+  list[static_cast<size_t>(p)].ChangeOne(chroma, 0);
+}
+
+int Noten::NoteOfChroma(int chroma) {
+  const ChromaTyp& row = Staff().ChromaTable[static_cast<size_t>(FloorMod(chroma, kChromaRows))];
+  return 12 * FloorDiv(chroma, kChromaRows) + row.Midi;
+}
+
+void Noten::ChangeOneAtMaus() {
+  ShellState& s = Shell();
+  StaffState& st = Staff();
+  EntryState& e = Entry();
+  if (s.MouseLeft != 1) return;
+  if (s.MouseX < st.StaffWinX || s.MouseX > st.StaffWinX + st.StaffWinW) return;
+  if (s.MouseY < st.StaffWinY + 21 || s.MouseY > st.StaffWinY + st.StaffWinH - 22) return;
+  // The stored position is reduced in place: the same press acts again only
+  // once the mouse has moved, which is what makes dragging step a note.
+  s.MouseX -= st.StaffX;
+  const int x = s.MouseX;
+  const int spacing = st.NoteSpacing;
+  for (size_t i = 0; i < st.NotesList.size(); ++i) {
+    Noten& n = st.NotesList[i];
+    if (!(n.X - spacing / 3 < x && x < n.X + 2 * spacing / 3)) continue;
+    AllErrorChecksOff();
+    if (i == 0) {
+      // The question's given note stays; a click only plays it.
+      if (SoundTyp::IsBussy()) return;
+      if (s.Theme == kMelodyTheme) e.CurrentNote = 0;
+      PlayClickedNote(NoteOfChroma(n.ChromaPos));
+      return;
+    }
+    e.CurrentNote = static_cast<int>(i);
+    const int clicked = (170 - s.MouseY + st.StaffY) / 4 + kChromaRows;
+    const int octave = clicked / kChromaRows;
+    const int semitone = st.ChromaTable[static_cast<size_t>(clicked % kChromaRows)].Midi;
+    const int chroma = ChromaVonMidi(semitone) + kChromaRows * octave;
+    if (chroma == n.ChromaPos) return;
+    const int note = 12 * octave + semitone;
+    // A chord is written upwards from its root.
+    if (s.Theme == kChordTheme && note < e.Entered[0]) return;
+    n.ChangeOne(chroma, 0);
+    SetPianoFromNotes();
+    if (e.CurrentNote < static_cast<int>(e.Entered.size())) e.Entered[static_cast<size_t>(e.CurrentNote)] = note;
+    PlayClickedNote(note);
+    return;
+  }
+  if (SoundTyp::IsBussy()) return;
+  e.CurrentNote = 0;
+  PlayNotenFenster();
+}
+
+void Noten::SetPianoFromNotes() {
+  KlavierTyp::DeMarkAll();
+  const auto& list = Staff().NotesList;
+  for (size_t i = 0; i < list.size(); ++i) KlavierTyp::AddMark(NoteOfChroma(list[i].ChromaPos), i == 0 ? 1 : 0);
+}
+
+void Noten::PlayNotenFenster() {
+  const std::int64_t now = sys::Millis();
+  const auto& list = Staff().NotesList;
+  for (size_t i = 0; i < list.size(); ++i)
+    SoundTyp::AddSound(now + 500 * static_cast<std::int64_t>(i), NoteOfChroma(list[i].ChromaPos) + kTonOffset, 1, 80,
+                       375, 0, nullptr, 1.0f);
+}
+
+void Noten::AllErrorChecksOff() {
+  for (Noten& n : Staff().NotesList) n.ErrorCheck = 0;
+}
+
+void Noten::ErrorCheckAn(int k) {
+  auto& list = Staff().NotesList;
+  if (k < 1 || k > static_cast<int>(list.size())) return;
+  list[static_cast<size_t>(k - 1)].ErrorCheck = 1;
+}
+
+std::string Noten::GetSkalaString(int k) {
+  switch (FloorMod(k, 12)) {
+    case 0: return "01|03|06|10";
+    case 1:
+    case 3:
+    case 8: return "01|03|06|08|10";
+    case 2: return "08";
+    case 4: return "10";
+    case 5: return "06|08|10|03";
+    case 7: return "01|10";
+    case 9: return "03";
+    case 10: return "01|03|08|10";
+    default: return "";  // 6 and 11 write every black key as a sharp
+  }
+}
+
+int Noten::ChromaVonMidi(int n) {
+  const StaffState& st = Staff();
+  // The melody exercise has a key; the others spell from the question's first note.
+  const int key = Shell().Theme == kMelodyTheme ? Lesson().KeyNote : Question().QuestionNote1;
+  const std::string flats = GetSkalaString(FloorMod(key, 12));
+  const int s = FloorMod(n, 12);
+  const int o = FloorDiv(n, 12);
+  int r = 0;
+  while (r < kChromaRows && st.ChromaTable[static_cast<size_t>(r)].Midi != s) ++r;
+  if (r == kChromaRows) r = 0;
+  char twoDigits[3];
+  std::snprintf(twoDigits, sizeof twoDigits, "%02d", s);
+  if (st.ChromaTable[static_cast<size_t>(r)].VorZeichen > 0 && flats.find(twoDigits) != std::string::npos)
+    return r + 1 + kChromaRows * o;
+  return r + kChromaRows * o;
+}
+
+std::string Noten::GetChromaNotenName(int n) {
+  return Staff().ChromaTable[static_cast<size_t>(FloorMod(ChromaVonMidi(n), kChromaRows))].Name;
+}
+
+void Noten::Draw() {
+  StaffState& st = Staff();
+  draw::Canvas2D& p = Painter();
+  const auto& shadow = Resources().ShadowImage;
+  // Opaque whatever alpha a fading message left behind.
+  p.SetAlpha(1.0);
+  p.SetBlend(draw::Blend::Alpha);
+  p.SetColor(1, 1, 1);
+  if (shadow) {
+    p.DrawSubImageRect(*shadow, st.StaffWinX + st.StaffWinW + 1, st.StaffWinY + 1, 100, 250, 620, 0, 80, 250);
+    p.DrawSubImageRect(*shadow, st.StaffWinX + 1, st.StaffWinY + 201, st.StaffWinW, 50, 0, 200, st.StaffWinW, 50);
+  }
+  p.SetColor(255, 245, 235);
+  p.DrawRect(st.StaffWinX, st.StaffWinY, st.StaffWinW, st.StaffWinH);
+  p.SetViewport(st.StaffWinX + 2, st.StaffWinY + 2, st.StaffWinW - 4, st.StaffWinH - 4);
+  p.SetColor(200, 240, 200);
+  p.DrawRect(st.StaffX + NOTEN_X + Entry().CurrentNote * st.NoteSpacing, st.StaffY + 10, st.NoteSpacing, st.StaffWinH);
+  p.SetColor(55, 55, 55);
+  for (const Noten& n : st.NotesList) n.DrawOne();
+  if (st.NotesImage) p.DrawImage(*st.NotesImage, st.StaffX, st.StaffY + 43, kClefFrame);
+  for (int i = 0; i < 5; ++i) p.DrawRect(st.StaffX, st.StaffY + 150 - 20 * i, st.StaffWinW - 30, 1);
+  if (draw::Framebuffer* fb = p.CurrentTarget()) p.SetViewport(0, 0, fb->Width(), fb->Height());
+}
+
+void Noten::DrawOne() const {
+  const StaffState& st = Staff();
+  draw::Canvas2D& p = Painter();
+  if (ErrorCheck == 1) {
+    p.SetColor(250, 160, 160);
+    p.DrawOval(st.StaffX + X - 10, st.StaffY + 219 - 10 * Y, 46, 46);
+  }
+  p.SetColor(1, 1, 1);
+  if (st.NotesImage) {
+    if (VorZeichen > 0)
+      p.DrawImage(*st.NotesImage, st.StaffX + X - 25, st.StaffY + 170 - 10 * Y, VorZeichen + kAccidentalFrameBase);
+    p.DrawImage(*st.NotesImage, st.StaffX + X, st.StaffY + 171 - 10 * Y, BildNr);
+  }
+  DrawHilfsLinien();
+}
+
+void Noten::DrawHilfsLinien() const {
+  const StaffState& st = Staff();
+  draw::Canvas2D& p = Painter();
+  const bool whole = BildNr == kWholeNoteFrame;
+  const int width = whole ? 50 : 40;
+  const int x = st.StaffX + X + (whole ? -5 : -8);
+  for (int pos = kFirstLedgerBelow; pos >= Y; pos -= 2) p.DrawRect(x, st.StaffY + 240 - 10 * pos, width, 1);
+  for (int pos = kFirstLedgerAbove; pos <= Y; pos += 2) p.DrawRect(x, st.StaffY + 240 - 10 * pos, width, 1);
+}
+
+}  // namespace zelvio

@@ -1,0 +1,96 @@
+# Helpers of the instrument tests of the real program: starting it with its
+# sound recorded by OpenAL Soft's wave writer, finding the canvas on the
+# screen, showing the exercise screen and pressing keys. Source after lib.sh.
+
+GUI_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+PY=/usr/bin/python3
+
+# start_recording_program DATA_HOME WAV [ENV=VALUE ...]: starts the program with
+# its audio written to WAV and waits for its main window; sets PROGRAM_PID, WINDOW.
+start_recording_program() {
+  local data="$1" wav="$2"
+  shift 2
+  # One mixer period of 256 frames: 5.8 ms resolution in the recording.
+  printf '[general]\ndrivers=wave\nsample-type=int16\nfrequency=44100\nperiod_size=256\n[wave]\nfile=%s\n' "$wav" \
+    >"$TMP_ROOT/alsoft.conf"
+  env "$@" XDG_DATA_HOME="$data" ALSOFT_DRIVERS=wave ALSOFT_CONF="$TMP_ROOT/alsoft.conf" \
+    "$PROGRAM" >"$TMP_ROOT/program.out" 2>&1 &
+  PROGRAM_PID=$!
+  PIDS+=("$PROGRAM_PID")
+  WINDOW=""
+  for _ in $(seq 100); do
+    WINDOW=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name "^ZELVIO " 2>/dev/null | head -1 || true)
+    [ -n "$WINDOW" ] && break
+    kill -0 "$PROGRAM_PID" 2>/dev/null || { cat "$TMP_ROOT/program.out" >&2; fail "the program ended early"; }
+    sleep 0.1
+  done
+  [ -n "$WINDOW" ] || fail "no main window appeared"
+  sleep 1
+}
+
+# Stops the program and waits until it no longer runs.
+stop_recording_program() {
+  kill "$PROGRAM_PID" 2>/dev/null || true
+  for _ in $(seq 50); do
+    state=$(ps -o stat= -p "$PROGRAM_PID" 2>/dev/null || true)
+    [[ -z "$state" || "$state" == Z* ]] && break
+    sleep 0.1
+  done
+  wait "$PROGRAM_PID" 2>/dev/null || true
+}
+
+screenshot() { import -window root "$1" 2>/dev/null; }
+
+# canvas_origin: sets OX, OY to the screen position of the canvas's (0, 0),
+# found from the message box's top-left corner, which the canvas draws at (50, 280).
+canvas_origin() {
+  screenshot "$TMP_ROOT/origin.png"
+  read -r OX OY < <($PY - "$TMP_ROOT/origin.png" <<'EOF'
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+w, h = im.size
+px = im.load()
+for y in range(h):
+    for x in range(w):
+        if px[x, y] == (255, 235, 215):
+            print(x - 50, y - 280)
+            sys.exit(0)
+sys.exit(1)
+EOF
+  ) || fail "the message box was not found on the screen"
+}
+
+# Opens Theme, Intervals, Dictation with the keyboard: the exercise screen
+# shows the instrument and the staff, and the question is only named, not
+# played, so the program sounds nothing by itself.
+show_exercise_screen() {
+  xdotool windowactivate --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
+  xdotool key --window "$WINDOW" F10
+  sleep 0.5
+  local k
+  for k in Right Down Right Down Return; do
+    xdotool key "$k"
+    sleep 0.3
+  done
+  sleep 0.8
+}
+
+# canvas_pixel FILE X Y: "R,G,B" of the canvas pixel in a screenshot.
+canvas_pixel() {
+  $PY -c "
+from PIL import Image
+print('%d,%d,%d' % Image.open('$1').convert('RGB').getpixel(($OX + $2, $OY + $3)))"
+}
+
+# key_point NOTE: sets KX, KY to a canvas point well inside the key of a note
+# (0-36): white keys below the black ones, black keys halfway down.
+key_point() {
+  local note=$1 octave=$(($1 / 12)) semitone=$(($1 % 12))
+  local columns=(0 0 1 1 2 3 3 4 4 5 5 6) xadds=(0 13 0 15 0 0 13 0 14 0 15 0)
+  local column=$((7 * (octave + 1) + ${columns[$semitone]}))
+  case $semitone in
+    1 | 3 | 6 | 8 | 10) KX=$((53 + 21 * column + ${xadds[$semitone]} + 7)) KY=606 ;;
+    *) KX=$((53 + 21 * column + 10)) KY=666 ;;
+  esac
+}
