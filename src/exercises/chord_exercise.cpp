@@ -1,0 +1,180 @@
+#include "exercises/chord_exercise.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "config/localisation.h"
+#include "config/shared_state.h"
+#include "exercises/answer_buttons.h"
+#include "exercises/interval_exercise.h"
+#include "exercises/lists.h"
+#include "exercises/scoring.h"
+#include "exercises/staff.h"
+#include "exercises/task_generation.h"
+#include "instruments/piano_keyboard.h"
+#include "lessons/lesson_file.h"
+#include "sound/players.h"
+
+namespace zelvio {
+namespace {
+
+constexpr int kRightAnswerDelayMs = 3000;
+constexpr int kProbabilityCap = 99;
+constexpr int kChordSlots = 17;
+
+int ShownLanguage() {
+  const int current = Localisation().Current;
+  return current >= 0 ? current : LanguageIndex();
+}
+
+// How many roots of Scala2 carry the chord with every note above in Scala3.
+int FittingRoots(const std::vector<int>& distances) {
+  // A button without two distances is no chord: it fits nowhere.
+  if (distances.size() < 2) return 0;
+  const LessonState& lesson = Lesson();
+  const auto& row2 = lesson.ScaleTable[2];
+  const auto& row3 = lesson.ScaleTable[3];
+  int count = 0;
+  for (int n = 0; n < 12; ++n) {
+    if (row2[static_cast<size_t>(n)] != 1) continue;
+    const bool fits = std::all_of(distances.begin(), distances.end(),
+                                  [&](int d) { return row3[static_cast<size_t>(PitchClass(n + d))] == 1; });
+    if (fits) ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+void StartChordTheme() {
+  ShellState& s = Shell();
+  s.MessageText = LocalizeString("{{Phrase2}} '{{next}}'!");
+  s.LessonHint = LocalizeString("{{Phrase5}}");
+  LoadAnswerCaptions(kChordButtonSection, kChordSolutionSection);
+  if (ButtonTyp* b = ButtonTyp::FindeId(kAdjustButton)) b->State = 1;
+  s.Theme = 2;
+  ToggleAdjustMode();
+  LoadChordLesson(1);
+  ScheduleMessage(3, 300);
+  Noten::ChangeWindow(450, 280, 330, 200);
+  ResetStatistics();
+}
+
+void PresentChord(int neu, int delay) {
+  ShellState& s = Shell();
+  QuestionState& q = Question();
+  if (neu == 1) {
+    if (!NewChordQuestion()) return;
+    const GeneratorState& g = Generator();
+    q.QuestionNote1 = g.NewNote1;
+    q.QuestionNote2 = g.NewNote2;
+    q.QuestionNote3 = g.NewNote3;
+    q.QuestionNote4 = g.NewNote4;
+    KlavierTyp::DeMarkAll();
+    KlavierTyp::AddMark(q.QuestionNote1, 1);
+    Entry().MarkLimit = 3;
+    // The root stays; the student moves the other three.
+    Noten::ResetAll(4, Noten::ChromaVonMidi(q.QuestionNote1), 2);
+    ScheduleMessage(5, 500);
+  }
+  if (s.ListeningMode == 1) {
+    s.MessageText = LocalizeString("{{Phrase6}}");
+    PlayChord(q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4, delay, 0);
+    return;
+  }
+  const ButtonTyp* named = ButtonTyp::FindeId(Generator().PickedValue + 1);
+  DefineToken(ShownLanguage(), "AKTCHORD",
+              LocalizeString(Noten::GetChromaNotenName(q.QuestionNote1)) + "-" + (named ? named->Text : ""));
+  s.MessageText = LocalizeString("{{Phrase7}}");
+}
+
+void ChordClickHandler() {
+  // Common routing; answer buttons come back through the hooks.
+  ThemeClickHandler();
+}
+
+void ChordButtonClick(int id) {
+  ShellState& s = Shell();
+  if (s.AnswerButtonsOn == 0) return;
+  ButtonTyp* button = ButtonTyp::FindeId(id);
+  if (!button) return;
+  if (s.AdjustMode == 1) {
+    ToggleChordButton(*button);
+    return;
+  }
+  Noten::AllErrorChecksOff();
+  const std::vector<int> d = ReadIntList(button->Loesung);
+  if (d.size() < 2) return;  // no chord on this button
+  const QuestionState& q = Question();
+  const int a = q.QuestionNote1 + d[0];
+  const int b = q.QuestionNote1 + d[1];
+  const int c = d.size() >= 3 ? q.QuestionNote1 + d[2] : q.QuestionNote1 + 12;
+  // Entered on the root exactly as if the student had played it.
+  KlavierTyp::DeMarkAll();
+  KlavierTyp::AddMark(q.QuestionNote1, 1);
+  for (int note : {a, b, c}) KlavierTyp::AddMark(note, 0);
+  KlavierTyp::MarkedPianoMidiToNoten();
+  if (s.MouseLeft == 1 && s.Theme == 2) {
+    CheckChordEntry();
+  } else {
+    s.PendingCredits -= 1;
+    PlayChord(q.QuestionNote1, a, b, c, 100, 0);
+  }
+}
+
+void CheckChordEntry() {
+  KlavierTyp::MarkedPianoMidiToNoten();
+  const EntryState& e = Entry();
+  const QuestionState& q = Question();
+  int ok = 1;
+  const int expected[3] = {q.QuestionNote2, q.QuestionNote3, q.QuestionNote4};
+  for (int i = 1; i <= 2; ++i) {
+    if (PitchClass(e.Entered[static_cast<size_t>(i)]) != PitchClass(expected[i - 1])) {
+      ok = 0;
+      Noten::ErrorCheckAn(i + 1);
+    }
+  }
+  if (PitchClass(e.Entered[3]) != PitchClass(q.QuestionNote4)) {
+    // A triad may be entered without the root's octave that completes it.
+    const bool noFourthMarked = e.Marks[3] == 0;
+    if (!noFourthMarked || q.QuestionNote4 != q.QuestionNote1 + 12) {
+      ok = 0;
+      Noten::ErrorCheckAn(4);
+    }
+  }
+  if (ok == 1) PlayChord(q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4, 0, 0);
+  ScoreAnswer(ok, kRightAnswerDelayMs);
+}
+
+int ChordProbability(int s) {
+  const LessonState& lesson = Lesson();
+  double total = 0, mine = 0, most = 0;
+  for (int c = 0; c < kChordSlots; ++c) {
+    const bool allowed = lesson.AllowedMask[static_cast<size_t>(c)] == 1;
+    if (!allowed && c != s) continue;
+    const int count = FittingRoots(ChordDistances(c));
+    if (c == s) mine = count;
+    most = std::max<double>(most, count);
+    if (!(c == s && allowed)) total += count;
+  }
+  Shell().Possibilities = static_cast<int>(total);
+  if (most == 0) return 0;
+  return static_cast<int>(mine / most * 100);
+}
+
+void ToggleChordButton(ButtonTyp& button) {
+  ShellState& s = Shell();
+  button.Aktiv = button.Aktiv == 1 ? 0 : 1;
+  const int p = std::min(ChordProbability(button.Id - 1), kProbabilityCap);
+  s.Probability = p;
+  if (button.Aktiv == 1) {
+    // Buttons 14-17 carry no chord, so their probability is 0 and they are refused here.
+    if (p < 1) button.Aktiv = 0;
+    s.MessageText = ProbabilityMessage(p, "{{Phrase8}}", "{{Phrase9}}", " ", "{{Phrase10}}");
+  }
+  LessonState& lesson = Lesson();
+  lesson.LessonButtons = ButtonTyp::AktiveAlsListe();
+  SetAllowedChords(lesson.LessonButtons);
+}
+
+}  // namespace zelvio

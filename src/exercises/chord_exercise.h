@@ -1,0 +1,28 @@
+// The chord exercise: a chord of three or four notes is played and the
+// student names its type (listening), or a chord is named and the student
+// plays or writes it (dictation). Answers are judged by pitch classes.
+#pragma once
+
+namespace zelvio {
+
+class ButtonTyp;
+
+// Menu: Theme, Chords (ListeningMode is set by the menu before).
+void StartChordTheme();
+// neu = 1 asks a new chord, 0 repeats it; delay goes to the playback.
+void PresentChord(int neu, int delay);
+// Per frame while Theme is 2.
+void ChordClickHandler();
+// An answer button of theme 2: enters that chord on the question's root.
+void ChordButtonClick(int id);
+// The smiley check of the chord marked on the keyboard or written on the staff.
+void CheckChordEntry();
+
+// Adjust mode: switches a chord type on or off. Buttons without a chord
+// (14-17) are always refused, so a lesson never holds one.
+void ToggleChordButton(ButtonTyp& button);
+// How often chord slot s can be formed in the lesson's scales, in percent
+// of the most frequent allowed chord; sets Possibilities.
+int ChordProbability(int s);
+
+}  // namespace zelvio
