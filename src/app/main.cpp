@@ -3,6 +3,7 @@
 
 #include "app/startup.h"
 #include "config/paths.h"
+#include "platform/audio/audio.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/wx/wx_backend.h"
 #include "platform/streams/archive.h"
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   zelvio::gui::InstallBackend(&zelvio::gui::wxb::Instance());
+  // Without a sound device the program runs on silently.
+  zelvio::audio::Initialise();
   zelvio::Identity().ExeName = zelvio::sys::ExecutableBaseName();
   zelvio::StartUp();
   zelvio::gui::Run();

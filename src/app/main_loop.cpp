@@ -7,6 +7,14 @@
 #include "app/mdi.h"
 #include "config/localisation.h"
 #include "config/shared_state.h"
+#include "exercises/answer_buttons.h"
+#include "exercises/chord_exercise.h"
+#include "exercises/interval_exercise.h"
+#include "exercises/melody_exercise.h"
+#include "exercises/scoring.h"
+#include "exercises/staff.h"
+#include "instruments/monochord.h"
+#include "instruments/piano_keyboard.h"
 #include "platform/system/system.h"
 #include "sound/midi.h"
 #include "sound/playback_queue.h"
@@ -84,9 +92,15 @@ void TickUpdate() {
   if (s.MidiPollTime < now) {
     s.MidiPollTime = now + 10;
     MIDI::Receive();
-    // >>> The received message goes on here: to Parameter::MeldeMidiMessage() when the settings
-    // window holds the active gadget, otherwise to MonoChord::CheckFromExternesMidi().
+    // >>> Parameter::MeldeMidiMessage() takes the message instead while the settings window
+    // holds the active gadget, once that window exists.
+    MonoChord::CheckFromExternesMidi();
   }
+  if (s.InstrumentChoice == 0)
+    KlavierTyp::Check();
+  else
+    MonoChord::Check();
+  if (s.SmileyUntil < now) s.SmileyState = 0;
   PaintCanvas();
 }
 
@@ -103,8 +117,27 @@ void PaintCanvas() {
   p.Cls();
   p.SetColor(64, 75, 108);
   p.DrawRect(s.PanelX, 0, 300, 1200);
-  if (s.Theme == 0) s.MessageText = LocalizeString("{{Phrase4}}");
+  if (s.Theme == 0)
+    s.MessageText = LocalizeString("{{Phrase4}}");
+  else if (s.Theme == 1)
+    IntervalClickHandler();
+  else if (s.Theme == 2)
+    ChordClickHandler();
+  else if (s.Theme == 3)
+    MelodyClickHandler();
+  if (s.ShowButtons == 1) ButtonTyp::DrawAllButtons();
+  if (s.ShowInstrument == 1) {
+    DrawSmiley();
+    SmileyClick();
+    KlavierTyp::Draw();
+    MonoChord::Draw();
+  }
   DrawMessageBox();
+  DrawStatistics();
+  if (s.ShowStaff == 1) {
+    Noten::Draw();
+    Noten::ChangeOneAtMaus();
+  }
   gui::Flip(s.MainCanvas);
   ReportFirstFrame();
 }
@@ -128,6 +161,7 @@ void LayoutWindow() {
   gui::RequestPaint(s.MainCanvas);
   s.PanelX = win.w - 350;
   s.RightColumnX = win.w - 200;
+  LayoutAnswerButtons(s.AdjustMode);
 }
 
 void QuitProgram() {
@@ -143,12 +177,22 @@ void PollPlayback() {
   // Between ticks: start notes within about a millisecond of their time. The
   // horizon is a little more than the fine timer's 5 ms, which the toolkit only approximates.
   constexpr int kFinePollHorizonMs = 6;
+  audio::Poll();
   WaitForDueNote(kFinePollHorizonMs);
   SoundTyp::CheckListe();
 }
 void StopPlayback() { SoundTyp::ResetListe(); }
-void ResetPracticeClock() {}
-void StartTheme(int) {}
+void ResetPracticeClock() { Shell().PracticeEnd = 0; }
+void StartTheme(int command) {
+  switch (command) {
+    case MDI::MENU_INTERVALL:
+    case MDI::MENU_WIS_INTERVALL: StartIntervalTheme(); break;
+    case MDI::MENU_AKKORD:
+    case MDI::MENU_WIS_AKKORD: StartChordTheme(); break;
+    case MDI::MENU_MELODIE: StartMelodyTheme(); break;
+    default: break;
+  }
+}
 void ReapplyMidiOutput() { SoundTyp::StartUp(); }
 
 }  // namespace zelvio

@@ -8,9 +8,16 @@
 #include "config/localisation.h"
 #include "config/paths.h"
 #include "config/shared_state.h"
+#include "exercises/answer_buttons.h"
+#include "exercises/exercise_setup.h"
+#include "exercises/scoring.h"
+#include "exercises/staff.h"
+#include "instruments/monochord.h"
+#include "instruments/piano_keyboard.h"
 #include "platform/gui/gui.h"
 #include "platform/streams/streams.h"
 #include "platform/system/system.h"
+#include "sound/samples.h"
 
 namespace zelvio {
 namespace {
@@ -56,10 +63,7 @@ void LoadResources() {
   r.LabelFont = LoadFont("arial.ttf", 18, true);
   r.ButtonFont = LoadFont("ariblk.ttf", 19, true);
   r.DigitFont = LoadFont("Digital Readout Upright.ttf", 70, false);
-  // The keyboard's shadow also frames the message box; it is loaded with the
-  // keyboard, and here until the keyboard exists.
-  if (!r.ShadowImage) r.ShadowImage = LoadImage("TastaturSchatten.png");
-  // The instrument named by "AudioInstrument" is loaded here once samples exist.
+  LoadInstrument(IniClass::Lesen("", "MIDI", "AudioInstrument"));
 }
 
 void SetMainTitle() {
@@ -99,11 +103,21 @@ void StartUp() {
   // 15: the lesson browser and wizard windows are built here once they exist.
   // 16: the title.
   SetMainTitle();
-  // 17-19: buttons, staff, keyboard and monochord are created here once they exist.
+  // 17: the answer buttons and the control buttons 30-34; the playback
+  // queue's follow-up messages reach the exercises and the control buttons.
+  CreateButtonSet(30, 30);
+  InstallSoundMessageRouting();
+  InstallExercises();
+  // 18: the staff.
+  Noten::CreateIt(450, 280, 330, 200);
+  // 19: the keyboard (which loads the shadow the message box uses too) and the monochord.
+  KlavierTyp::Create();
+  MonoChord::Create();
   // 20: the input instrument.
   s.InstrumentChoice = IniClass::Value("", "Allgemein", "Instrument");
   // 21: the tick.
   gui::StartTimer(20);
+  gui::StartFineTimer(5);
   // 22-24.
   s.Theme = 0;
   SetDisplay(0, 0, 0, 0, 0);

@@ -23,21 +23,18 @@ cleanup() {
 trap cleanup EXIT
 
 start_xvfb() {
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    local pid=$!
-    for _ in $(seq 50); do
-      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-        PIDS+=("$pid")
-        export DISPLAY=":$n"
-        return 0
-      fi
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+  # Xvfb picks a free display itself and reports it once it accepts clients.
+  local report="$TMP_ROOT/xvfb.display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$report" >/dev/null 2>&1 &
+  local pid=$!
+  PIDS+=("$pid")
+  for _ in $(seq 100); do
+    if [ -s "$report" ]; then
+      export DISPLAY=":$(head -1 "$report")"
+      if xdpyinfo >/dev/null 2>&1; then return 0; fi
+    fi
+    kill -0 "$pid" 2>/dev/null || fail "Xvfb ended before it accepted clients"
+    sleep 0.1
   done
   fail "no Xvfb display could be started"
 }

@@ -209,6 +209,31 @@ TEST_F(ShellTest, DamagedInputsStillStart) {
   EXPECT_EQ(Shell().MessageText, "!ERROR! {{x");
 }
 
+TEST_F(ShellTest, Utf16SettingsWithoutMarkKeepTheirBytes) {
+  // UTF-16 without its mark reads one byte per character: nothing is found,
+  // and adding the start time keeps every original byte in front.
+  const std::string utf16(
+      std::string("[\0A\0l\0l\0g\0e\0m\0e\0i\0n\0]\0\r\0\n\0S\0p\0r\0a\0c\0h\0e\0=\0"
+                  "1\0\r\0\n\0",
+                  48));
+  WriteFile(DataFolder() + "Zelvio.Ini", utf16);
+  Start();
+  EXPECT_EQ(LanguageIndex(), 0);
+  const std::string after = ReadFile(DataFolder() + "Zelvio.Ini");
+  EXPECT_EQ(after.substr(0, utf16.size()), utf16);
+  EXPECT_NE(after.find("LastStart=05 Mar 2026 07:08:09\r\n"), std::string::npos);
+}
+
+TEST_F(ShellTest, UnwritableDataFolderStillStarts) {
+  WriteFile(home_.Path() + "not-a-folder", "x");
+  setenv("XDG_DATA_HOME", (home_.Path() + "not-a-folder").c_str(), 1);
+  Start();
+  EXPECT_EQ(gui::Text(Shell().MainWindow), "ZELVIO Ear training 1.04 ");
+  Send(EventKind::TimerTick, gui::kNone);
+  EXPECT_EQ(Shell().MessageText, "First of all select a theme!");
+  EXPECT_EQ(ReadFile(home_.Path() + "not-a-folder"), "x");
+}
+
 TEST_F(ShellTest, ClosingWindows) {
   Start();
   const gui::Gadget other = gui::CreateWindow("other", gui::Rect{0, 0, 100, 100}, gui::kNone, gui::kTitleBar);

@@ -9,11 +9,12 @@
 #include <wx/utils.h>
 #include <wx/wx.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace zelvio::gui::wxb {
-namespace {
 
 class App : public wxApp {
  public:
@@ -21,6 +22,8 @@ class App : public wxApp {
   // The program's windows end the process themselves; never quit on the last frame.
   int OnExit() override { return 0; }
 };
+
+namespace {
 
 class WxBackend;
 WxBackend* g_backend = nullptr;
@@ -48,6 +51,13 @@ class CanvasPanel : public wxPanel {
 
   void Show(const draw::Framebuffer& fb) {
     const int w = fb.Width(), h = fb.Height();
+    // The scene is drawn anew every tick, but most ticks change nothing on
+    // screen: an identical frame is not converted or sent to the display.
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    if (bitmap_.IsOk() && bitmap_.GetWidth() == w && bitmap_.GetHeight() == h && last_.size() == bytes &&
+        std::memcmp(last_.data(), fb.Data(), bytes) == 0)
+      return;
+    last_.assign(fb.Data(), fb.Data() + bytes);
     if (!bitmap_.IsOk() || bitmap_.GetWidth() != w || bitmap_.GetHeight() != h) bitmap_.Create(w, h, 24);
     wxNativePixelData data(bitmap_);
     if (data) {
@@ -89,6 +99,7 @@ class CanvasPanel : public wxPanel {
 
   Gadget id_;
   wxBitmap bitmap_;
+  std::vector<std::uint8_t> last_;
   bool presented_ = false;
 };
 
