@@ -17,15 +17,7 @@ start_recording_program() {
     "$PROGRAM" >"$TMP_ROOT/program.out" 2>&1 &
   PROGRAM_PID=$!
   PIDS+=("$PROGRAM_PID")
-  WINDOW=""
-  for _ in $(seq 100); do
-    WINDOW=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name "^ZELVIO " 2>/dev/null | head -1 || true)
-    [ -n "$WINDOW" ] && break
-    kill -0 "$PROGRAM_PID" 2>/dev/null || { cat "$TMP_ROOT/program.out" >&2; fail "the program ended early"; }
-    sleep 0.1
-  done
-  [ -n "$WINDOW" ] || fail "no main window appeared"
-  sleep 1
+  wait_for_window
 }
 
 # Stops the program and waits until it no longer runs.

@@ -39,13 +39,8 @@ start_xvfb() {
   fail "no Xvfb display could be started"
 }
 
-# start_program DATA_HOME: starts the program with that XDG data folder and
-# waits for its main window; sets PROGRAM_PID and WINDOW.
-start_program() {
-  local data="$1"
-  XDG_DATA_HOME="$data" ALSOFT_DRIVERS=null "$PROGRAM" >"$TMP_ROOT/program.out" 2>&1 &
-  PROGRAM_PID=$!
-  PIDS+=("$PROGRAM_PID")
+# wait_for_window: waits for the main window of PROGRAM_PID; sets WINDOW.
+wait_for_window() {
   WINDOW=""
   for _ in $(seq 100); do
     WINDOW=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name "^ZELVIO " 2>/dev/null | head -1 || true)
@@ -56,6 +51,16 @@ start_program() {
   [ -n "$WINDOW" ] || fail "no main window appeared"
   # Let a few ticks paint.
   sleep 1
+}
+
+# start_program DATA_HOME: starts the program with that XDG data folder and
+# waits for its main window; sets PROGRAM_PID and WINDOW.
+start_program() {
+  local data="$1"
+  XDG_DATA_HOME="$data" ALSOFT_DRIVERS=null "$PROGRAM" >"$TMP_ROOT/program.out" 2>&1 &
+  PROGRAM_PID=$!
+  PIDS+=("$PROGRAM_PID")
+  wait_for_window
 }
 
 stop_program() {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "config/paths.h"
 #include "platform/streams/archive.h"
 #include "platform/streams/streams.h"
@@ -29,6 +32,74 @@ TEST_F(ResourcePathTest, EntriesOpenWhateverTheCase) {
   EXPECT_FALSE(streams::FileExists(prefix + "missing.png"));
   EXPECT_FALSE(streams::ReadBytes(prefix + "missing.png"));
   EXPECT_FALSE(streams::FileExists("ZIP::Incbin::OTHER.ZIP//English.ini"));
+}
+
+// Every entry the program asks for, with the letter case it is stored under.
+std::vector<std::string> Inventory() {
+  std::vector<std::string> names = {"arial.ttf",
+                                    "ariblk.ttf",
+                                    "Digital Readout Upright.ttf",
+                                    "ButtonM.png",
+                                    "ButtonHoch.png",
+                                    "WahlKlavier.png",
+                                    "WahlScala.png",
+                                    "20Button.png",
+                                    "SmilyNeutralB.png",
+                                    "SmilyLacht.png",
+                                    "SmilyTraurig.png",
+                                    "SmilyHeilig.png",
+                                    "Tastatur4.png",
+                                    "TastaturSchatten.png",
+                                    "CFdown3.png",
+                                    "CFdown4.png",
+                                    "Clinksdown.png",
+                                    "EHdown3.png",
+                                    "EHdown4.png",
+                                    "SchwarzDown2.png",
+                                    "MonoChord.png",
+                                    "MonoSaite.png",
+                                    "Noten.png",
+                                    "AmpelGrun.png",
+                                    "AmpelGelb.png",
+                                    "AmpelRot.png",
+                                    "Toolbar2.png",
+                                    "Listen.ini",
+                                    "English.ini",
+                                    "deutsch.ini",
+                                    "Czech.Ini",
+                                    "Setup.Lst",
+                                    "Lektionen.ini.de",
+                                    "Lektionen.ini.en",
+                                    "LektionenVoll.ini.de",
+                                    "LektionHtml.vorl",
+                                    "Lektion.html",
+                                    "info.html",
+                                    "Anleitung.html",
+                                    "InfoFoto.png",
+                                    "InfoName.png",
+                                    "logo.png"};
+  for (const char* instrument : {"Piano", "Orgel ", "Strings", "Flute"})
+    for (int n = 0; n <= 36; ++n) names.push_back(instrument + std::to_string(n) + ".ogg");
+  return names;
+}
+
+TEST_F(ResourcePathTest, EveryInventoryEntryOpensInAnyCase) {
+  const std::string prefix = kResourcePrefix;
+  streams::MemoryArchive zip(streams::EmbeddedArchiveBytes());
+  for (const std::string& name : Inventory()) {
+    std::string upper = name, lower = name;
+    for (auto& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Stored under exactly this name...
+    EXPECT_NE(std::find(zip.Entries().begin(), zip.Entries().end(), name), zip.Entries().end()) << name;
+    // ...and opened whatever the case of the request.
+    for (const std::string& asked : {name, upper, lower}) {
+      const auto bytes = streams::ReadBytes(prefix + asked);
+      ASSERT_TRUE(bytes) << asked;
+      EXPECT_FALSE(bytes->empty()) << asked;
+    }
+  }
+  EXPECT_EQ(zip.Entries().size(), Inventory().size()) << "no entry beyond the inventory";
 }
 
 TEST_F(ResourcePathTest, WritingThroughTheArchiveFailsAndChangesNothing) {
