@@ -7,7 +7,7 @@ set -euo pipefail
 PROGRAM="${1:-$(dirname "$0")/../build/src/app/zelvio}"
 tmp=$(mktemp -d)
 n=$(for i in $(seq 150 199); do [ -e /tmp/.X$i-lock ] || { echo $i; break; }; done)
-Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$n" -noreset -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
 for _ in $(seq 50); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done

@@ -25,7 +25,7 @@ trap cleanup EXIT
 start_xvfb() {
   # Xvfb picks a free display itself and reports it once it accepts clients.
   local report="$TMP_ROOT/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$report" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$report" >/dev/null 2>&1 &
   local pid=$!
   PIDS+=("$pid")
   for _ in $(seq 100); do

@@ -22,16 +22,21 @@ wav="$TMP_ROOT/out.wav"
 start_recording_program "$data" "$wav"
 canvas_origin
 show_exercise_screen
-# The board's maple between two frets, where the keyboard's dark panel would
-# be. A busy machine may still be fading the screen in: look a few times.
+# The board's maple, where the keyboard's dark panel would be. The probe walks
+# one fret spacing (22 pixels) so that a fret line under one point does not
+# matter; a busy machine may still be fading the screen in: look a few times.
+maple=0
 for _ in $(seq 10); do
   screenshot "$TMP_ROOT/board.png"
-  board=$(canvas_pixel "$TMP_ROOT/board.png" 250 570)
-  IFS=, read -r r g b <<<"$board"
-  ((r > 200 && g > 180 && r - b > 40)) && break
+  for x in $(seq 240 2 262); do
+    board=$(canvas_pixel "$TMP_ROOT/board.png" "$x" 570)
+    IFS=, read -r r g b <<<"$board"
+    if ((r > 200 && g > 180 && r - b > 40)); then maple=1; break; fi
+  done
+  ((maple)) && break
   sleep 0.5
 done
-((r > 200 && g > 180 && r - b > 40)) || fail "no monochord board on the canvas: $board"
+((maple)) || fail "no monochord board on the canvas: $board"
 
 # Held for a second and a half, moved along the string on the way: one note.
 xdotool mousemove $((OX + 450)) $((OY + 600))
