@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The real program under Xvfb, its sound recorded: Theme, Chords, Listening
+# from the menu; the test hears whether the chord is major or minor, clicks
+# its answer button and sees the laughing smiley; then it answers the next
+# question wrongly and sees the sad face.
+set -euo pipefail
+PROGRAM="$1"
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/instruments_lib.sh"
+source "$(dirname "$0")/exercises_lib.sh"
+start_xvfb
+
+# heard_chord WAV: the pitches (MIDI) of the last chord heard: its bass, its
+# root and its third. Lesson 1 plays its chords downwards, 250 ms apart: the
+# bass (the root an octave down, a second long) starts with the top note
+# after a silence, then come the fifth, the third and the root. The bass
+# masks the top note and the fifth, so those are not measured.
+heard_chord() {
+  $PY - "$GUI_DIR" "$1" <<'PYEOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+import recorded_audio as ra
+rate, mono = ra.read(sys.argv[2])
+t0 = ra.onsets(rate, mono)[-1]
+starts = [t0 + int(s * rate) for s in (0.0, 0.75, 0.5)]
+for p in ra.pitches(rate, mono, starts, length=0.22):
+    print(round(p))
+PYEOF
+}
+
+# chord_kind BASS ROOT THIRD: "major", "minor" or what was heard instead.
+chord_kind() {
+  local octave=$(($2 - $1)) third=$(($3 - $2))
+  if ((octave == 12 && third == 4)); then echo major
+  elif ((octave == 12 && third == 3)); then echo minor
+  else echo "bass-root $octave, root-third $third"; fi
+}
+
+data="$TMP_ROOT/data"
+wav="$TMP_ROOT/out.wav"
+mkdir -p "$data"
+start_recording_program "$data" "$wav"
+canvas_origin
+canvas_size
+
+choose_listening 2
+sleep 2.8  # the question comes 300 ms after the menu and lasts two seconds
+
+mapfile -t heard < <(heard_chord "$wav")
+echo "heard MIDI notes: ${heard[*]}"
+kind=$(chord_kind "${heard[@]}")
+[[ $kind == major || $kind == minor ]] || fail "heard $kind semitones: not a major or minor chord"
+
+# Lesson 1 shows two buttons: major at the bottom, minor above.
+screenshot "$TMP_ROOT/question.png"
+mapfile -t buttons < <(answer_buttons "$TMP_ROOT/question.png")
+[[ ${#buttons[@]} -eq 2 ]] || fail "expected 2 answer buttons, found ${#buttons[@]}: ${buttons[*]}"
+bx=$((CW - 200 + 90))
+if [[ $kind == major ]]; then right=${buttons[0]}; else right=${buttons[1]}; fi
+
+click_canvas "$bx" "$right"
+sleep 0.6
+screenshot "$TMP_ROOT/right.png"
+face=$(smiley_face "$TMP_ROOT/right.png")
+[[ $face == laughing ]] || fail "after the right answer ($kind) the smiley is $face"
+
+# The right chord sounds again; the next one comes three seconds after the answer.
+sleep 5.5
+mapfile -t heard < <(heard_chord "$wav")
+echo "next question: ${heard[*]}"
+kind=$(chord_kind "${heard[@]}")
+[[ $kind == major || $kind == minor ]] || fail "heard $kind semitones: not a major or minor chord"
+if [[ $kind == major ]]; then wrong=${buttons[1]}; else wrong=${buttons[0]}; fi
+click_canvas "$bx" "$wrong"
+sleep 0.6
+screenshot "$TMP_ROOT/wrong.png"
+face=$(smiley_face "$TMP_ROOT/wrong.png")
+[[ $face == sad ]] || fail "after the wrong answer ($kind heard) the smiley is $face"
+stop_recording_program
+echo "PASS"
