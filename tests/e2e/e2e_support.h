@@ -18,28 +18,14 @@
 #include <thread>
 #include <vector>
 
+#include "../unit/test_support.h"
 #include "app/main_loop.h"
 #include "platform/system/system.h"
 
 namespace zelvio::e2e {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelvio-e2e-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string Path() const { return path_ + "/"; }
-
- private:
-  std::string path_;
-};
+// Temporary folders are the unit tests' own.
+using TempDir = zelvio::testing::TempDir;
 
 // True when the program is installed (found on PATH).
 inline bool HaveProgram(const std::string& name) {

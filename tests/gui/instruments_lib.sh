@@ -21,15 +21,7 @@ start_recording_program() {
 }
 
 # Stops the program and waits until it no longer runs.
-stop_recording_program() {
-  kill "$PROGRAM_PID" 2>/dev/null || true
-  for _ in $(seq 50); do
-    state=$(ps -o stat= -p "$PROGRAM_PID" 2>/dev/null || true)
-    [[ -z "$state" || "$state" == Z* ]] && break
-    sleep 0.1
-  done
-  wait "$PROGRAM_PID" 2>/dev/null || true
-}
+stop_recording_program() { stop_pid "$PROGRAM_PID" 50; }
 
 screenshot() { import -window root "$1" 2>/dev/null; }
 

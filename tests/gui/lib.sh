@@ -6,15 +6,22 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 PIDS=()
 TMP_ROOT=$(mktemp -d /tmp/zelvio-gui-XXXXXX)
 
+# stop_pid PID [TRIES]: asks a process to end and waits until it no longer
+# runs (gone, or a zombie nobody will reap).
+stop_pid() {
+  kill "$1" 2>/dev/null || true
+  for _ in $(seq "${2:-100}"); do
+    state=$(ps -o stat= -p "$1" 2>/dev/null || true)
+    [[ -z "$state" || "$state" == Z* ]] && break
+    sleep 0.1
+  done
+  wait "$1" 2>/dev/null || true
+}
+
 cleanup() {
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${PIDS[@]}"; do
-    for _ in $(seq 50); do
-      # Gone, or a zombie nobody will reap: either way it no longer runs.
-      state=$(ps -o stat= -p "$pid" 2>/dev/null || true)
-      [[ -z "$state" || "$state" == Z* ]] && break
-      sleep 0.1
-    done
+    stop_pid "$pid" 50
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done

@@ -9,42 +9,11 @@ set -euo pipefail
 PROGRAM="$1"
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/instruments_lib.sh"
+source "$(dirname "$0")/jack_lib.sh"
 source "$(dirname "$0")/exercises_lib.sh"
-for tool in jackd jack_lsp jack_connect jack_midiseq jack_midi_dump stdbuf; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (Debian package jackd2)"
-done
+command -v stdbuf >/dev/null || fail "stdbuf is not installed (Debian package coreutils)"
 start_xvfb
-
-# A JACK server of our own, stopped cleanly after its clients (see
-# test_midi_keyboard.sh for why the name is fixed).
-export JACK_DEFAULT_SERVER="zelvio-gui-midi"
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 256 >"$TMP_ROOT/jackd.log" 2>&1 &
-JACKD_PID=$!
-PIDS+=("$JACKD_PID")
-CLIENT_PIDS=()
-stop_pid() {
-  kill "$1" 2>/dev/null || true
-  for _ in $(seq 100); do
-    state=$(ps -o stat= -p "$1" 2>/dev/null || true)
-    [[ -z "$state" || "$state" == Z* ]] && break
-    sleep 0.1
-  done
-  wait "$1" 2>/dev/null || true
-}
-stop_jack() {
-  local pid
-  for pid in "${CLIENT_PIDS[@]}" "$JACKD_PID"; do stop_pid "$pid"; done
-}
-trap '[ -n "${PROGRAM_PID:-}" ] && stop_recording_program; stop_jack; cleanup' EXIT
-wait_for_port() {
-  for _ in $(seq 200); do
-    jack_lsp 2>/dev/null | grep -qx "$1" && return 0
-    sleep 0.1
-  done
-  cat "$TMP_ROOT/jackd.log" >&2
-  fail "JACK port $1 did not appear"
-}
-wait_for_port system:playback_1
+start_jack
 stdbuf -oL jack_midi_dump -a zdump >"$TMP_ROOT/dump.txt" 2>&1 &
 PIDS+=($!)
 CLIENT_PIDS+=($!)

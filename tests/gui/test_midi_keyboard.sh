@@ -8,43 +8,9 @@ set -euo pipefail
 PROGRAM="$1"
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/instruments_lib.sh"
-for tool in jackd jack_lsp jack_midiseq jack_midi_dump; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (Debian package jackd2)"
-done
+source "$(dirname "$0")/jack_lib.sh"
 start_xvfb
-
-# A JACK server of our own; the program and the tools talk to it only. JACK
-# keeps a registry of at most eight servers and frees an entry only for a
-# server of the same name, so the name is fixed and the server is stopped
-# cleanly (after its clients), which unregisters it.
-export JACK_DEFAULT_SERVER="zelvio-gui-midi"
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 256 >"$TMP_ROOT/jackd.log" 2>&1 &
-JACKD_PID=$!
-PIDS+=("$JACKD_PID")
-CLIENT_PIDS=()
-stop_jack() {
-  local pid
-  for pid in "${CLIENT_PIDS[@]}" "$JACKD_PID"; do
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 100); do
-      state=$(ps -o stat= -p "$pid" 2>/dev/null || true)
-      [[ -z "$state" || "$state" == Z* ]] && break
-      sleep 0.1
-    done
-    wait "$pid" 2>/dev/null || true
-  done
-}
-# Also on failure: the program and the tools leave before the server.
-trap '[ -n "${PROGRAM_PID:-}" ] && stop_recording_program; stop_jack; cleanup' EXIT
-wait_for_port() {
-  for _ in $(seq 200); do
-    jack_lsp 2>/dev/null | grep -qx "$1" && return 0
-    sleep 0.1
-  done
-  cat "$TMP_ROOT/jackd.log" >&2
-  fail "JACK port $1 did not appear"
-}
-wait_for_port system:playback_1
+start_jack
 jack_midi_dump -a zdump >"$TMP_ROOT/dump.txt" 2>&1 &
 PIDS+=($!)
 CLIENT_PIDS+=($!)
