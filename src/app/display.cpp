@@ -82,7 +82,7 @@ void DrawMessageBox() {
   draw::Canvas2D& p = Painter();
   p.SetFont(res.MessageFont);
   s.MessageX = 50;
-  s.MessageY = 280;
+  s.MessageY = 280 - s.LayoutLift;
   p.SetColor(1, 1, 1);
   p.SetBlend(draw::Blend::Alpha);
   if (res.ShadowImage) {

@@ -67,9 +67,15 @@ void HandleEvent(const gui::Event& e) {
         s.MouseLeft = 1;
       else if (e.data == 2)
         s.MouseRight = 1;
-      if (e.source == s.MainCanvas && s.MouseLeft + s.MouseRight > 0 && s.ClickState == 0) s.ClickState = 1;
+      if (e.source == s.MainCanvas && s.MouseLeft + s.MouseRight > 0) {
+        if (s.ClickState == 0) s.ClickState = 1;
+        s.PressUnseenByFrame = s.PressUnseenByInstrument = true;
+      }
       break;
     case gui::EventKind::MouseUp:
+      // A quick tap may come and go between two ticks: the frame and the
+      // instrument see the press before the release clears it.
+      if (e.data == 1 || e.data == 2) SeePendingPress();
       if (e.data == 1)
         s.MouseLeft = 0;
       else if (e.data == 2)
@@ -96,17 +102,30 @@ void TickUpdate() {
     // holds the active gadget, once that window exists.
     MonoChord::CheckFromExternesMidi();
   }
+  CheckInstrument();
+  if (s.SmileyUntil < now) s.SmileyState = 0;
+  PaintCanvas();
+}
+
+void CheckInstrument() {
+  ShellState& s = Shell();
+  s.PressUnseenByInstrument = false;
   if (s.InstrumentChoice == 0)
     KlavierTyp::Check();
   else
     MonoChord::Check();
-  if (s.SmileyUntil < now) s.SmileyState = 0;
-  PaintCanvas();
+}
+
+void SeePendingPress() {
+  ShellState& s = Shell();
+  if (s.PressUnseenByInstrument) CheckInstrument();
+  if (s.PressUnseenByFrame) PaintCanvas();
 }
 
 void PaintCanvas() {
   ShellState& s = Shell();
   if (s.MainCanvas == gui::kNone) return;
+  s.PressUnseenByFrame = false;
   draw::Canvas2D& p = Painter();
   draw::Framebuffer& fb = gui::FrameOf(s.MainCanvas);
   p.Target(&fb);
@@ -118,7 +137,7 @@ void PaintCanvas() {
   p.SetColor(64, 75, 108);
   p.DrawRect(s.PanelX, 0, 300, 1200);
   if (s.Theme == 0)
-    s.MessageText = LocalizeString("{{Phrase4}}");
+    s.MessageText = s.Notice.empty() ? LocalizeString("{{Phrase4}}") : s.Notice;
   else if (s.Theme == 1)
     IntervalClickHandler();
   else if (s.Theme == 2)
@@ -142,26 +161,45 @@ void PaintCanvas() {
   ReportFirstFrame();
 }
 
+int MinimumClientHeight(int desktopHeight) {
+  return std::clamp(desktopHeight - kDesktopMargin, kLowestClientHeight, kMinClientHeight);
+}
+
+int LayoutLiftFor(int clientHeight) { return std::clamp(kMinClientHeight - clientHeight, 0, kMaxLayoutLift); }
+
 void LayoutWindow() {
   ShellState& s = Shell();
-  if (s.MainWindow == gui::kNone) return;
+  // Setting the shape below makes the toolkit report a resize at once; that
+  // resize is this layout's own.
+  if (s.MainWindow == gui::kNone || s.LayingOut) return;
+  s.LayingOut = true;
   const gui::Rect desk = gui::Desktop();
   gui::Rect win = gui::Shape(s.MainWindow);
-  int heightLimit = 700;
-  if (desk.h < win.h + 100) {
-    heightLimit = desk.h - 100;
+  // The smallest height is what the desktop leaves beside the window's
+  // frame, never more than the usual minimum: so a low screen still fits.
+  s.MinClientHeight = MinimumClientHeight(desk.h);
+  gui::SetMinClientSize(s.MainWindow, kMinClientWidth, s.MinClientHeight);
+  if (desk.h < win.h + kDesktopMargin) {
     win.x = 50;
     win.y = 50;
-    win.h = heightLimit;
+    win.h = desk.h - kDesktopMargin;
   }
-  win.w = std::max(win.w, 990);
-  win.h = std::max(win.h, heightLimit);
-  gui::SetShape(s.MainWindow, win);
+  win.w = std::max(win.w, kMinClientWidth);
+  win.h = std::max(win.h, s.MinClientHeight);
+  const gui::Rect now = gui::Shape(s.MainWindow);
+  if (now.x != win.x || now.y != win.y || now.w != win.w || now.h != win.h) gui::SetShape(s.MainWindow, win);
   gui::SetShape(s.MainCanvas, gui::Rect{0, 0, win.w, win.h});
   gui::RequestPaint(s.MainCanvas);
   s.PanelX = win.w - 350;
   s.RightColumnX = win.w - 200;
+  // On a window lower than usual the message box, the staff and the
+  // instruments move up into the room between the readouts and the box.
+  s.LayoutLift = LayoutLiftFor(win.h);
+  Noten::Raise(s.LayoutLift);
+  KlavierTyp::Raise(s.LayoutLift);
+  MonoChord::Raise(s.LayoutLift);
   LayoutAnswerButtons(s.AdjustMode);
+  s.LayingOut = false;
 }
 
 void QuitProgram() {

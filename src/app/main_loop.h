@@ -13,6 +13,25 @@ void TickUpdate();
 void PaintCanvas();
 // Applies the main window's size limits and lays the canvas out.
 void LayoutWindow();
+// The main window's client area: at least this wide, and at least as high
+// as MinimumClientHeight of the desktop's height.
+inline constexpr int kMinClientWidth = 990;
+inline constexpr int kMinClientHeight = 700;
+// Room left on the desktop for the window's frame, menu and status bar.
+inline constexpr int kDesktopMargin = 100;
+// Below this the exercise screen cannot be used, whatever the desktop.
+inline constexpr int kLowestClientHeight = 500;
+// The most the lower canvas items move up on a low window: the message
+// box then sits just below the readouts.
+inline constexpr int kMaxLayoutLift = 50;
+// The smaller of kMinClientHeight and what a desktop of that height leaves.
+int MinimumClientHeight(int desktopHeight);
+// How far the message box, staff and instruments move up at a client height.
+int LayoutLiftFor(int clientHeight);
+// The instrument reads the mouse (a step of the tick).
+void CheckInstrument();
+// Lets the frame and the instrument see a press they have not seen yet.
+void SeePendingPress();
 // Releases the main canvas and ends the process.
 void QuitProgram();
 // The window containing the gadget with the keyboard focus, or none.

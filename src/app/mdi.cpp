@@ -74,12 +74,13 @@ void MDI::SwitchSprache(int index) {
   SwitchSomeMenus({MENU_OPEN, MENU_CREATE}, {0});
   SetDisplay(0, 0, 0, 0, 0);
   ProvisionDataFolder();
-  RefreshLessonFile();
+  InstallLessonSet(index);
   Shell().Theme = 0;
 }
 
 void MDI::MenuAction(int command) {
   ShellState& s = Shell();
+  s.Notice.clear();
   switch (command) {
     case MENU_OPEN:
       StopPlayback();
@@ -103,7 +104,13 @@ void MDI::MenuAction(int command) {
       SetDisplay(1, answerButtons ? 1 : 0, 1, 1, 1);
       break;
     }
-    case MENU_INTERNET: gui::OpenUrl(kMakerHomepage); break;
+    case MENU_INTERNET:
+      if (!gui::OpenUrl(kMakerHomepage)) {
+        // No browser could be started: the student can still type the address.
+        s.Notice = LocalizeString("{{NoBrowser}}") + " " + kMakerHomepage;
+        s.MessageText = s.Notice;
+      }
+      break;
     case MENU_ABOUT:
     case MENU_HELP:
       // The information window shows "info" or "anleitung" here once it exists.

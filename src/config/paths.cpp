@@ -58,6 +58,17 @@ bool IsPlainFileName(const std::string& name) {
          name.find('\\') == std::string::npos;
 }
 
+// The language the student chose, as stored (English while none is).
+int StoredLanguage() { return IniClass::Value("", "Allgemein", "Sprache"); }
+
+// A language-specific entry: the one of the language, else the English one
+// (Czech has no lesson set of its own).
+std::string LanguageEntry(const std::string& name, int languageIndex) {
+  const std::string own = name + LanguageSuffix(languageIndex);
+  if (streams::FileExists(Paths().ResourcePrefix + own)) return own;
+  return name + LanguageSuffix(0);
+}
+
 }  // namespace
 
 void ProvisionDataFolder() {
@@ -66,17 +77,38 @@ void ProvisionDataFolder() {
   streams::CreateFolders(p.DataFolder);
   const auto list = streams::ReadText(p.ResourcePrefix + "Setup.Lst");
   if (!list) return;
+  // The files of the language the program is about to speak, not of the
+  // language index it starts with.
+  const int language = StoredLanguage();
   for (std::string r : streams::SplitLines(*list)) {
     std::string source = r;
     if (r.find(".XX") != std::string::npos) {
       r = r.substr(0, r.rfind('.'));
-      source = r + LanguageSuffix(LanguageIndex());
+      source = LanguageEntry(r, language);
     }
     if (!IsPlainFileName(r)) continue;
     if (!streams::FileExists(p.ResourcePrefix + source)) continue;
     streams::CopyFile(p.ResourcePrefix + source, p.DataFolder + r);
     if (UpperExtension(r) == "INI") IniClass::UpdateIniFile(p.DataFolder + r);
   }
+}
+
+std::string LessonSetOf(int languageIndex) {
+  return languageIndex == 1 ? "LektionenVoll.ini.de" : LanguageEntry("Lektionen.ini", languageIndex);
+}
+
+void InstallLessonSet(int languageIndex) {
+  const PathState& p = Paths();
+  const std::string lessonFile = p.DataFolder + "Lektionen.ini";
+  const std::string set = LessonSetOf(languageIndex);
+  const bool missing = !streams::FileExists(lessonFile);
+  // German replaces the lesson file at every switch, as it always has; the
+  // other languages only when the file holds another language's set.
+  if (languageIndex != 1 && !missing && IniClass::Lesen("", "Allgemein", kLessonSetKey) == set) return;
+  if (!streams::CopyFile(p.ResourcePrefix + set, lessonFile)) return;
+  std::printf("lessons: copied %s to the lesson file\n", set.c_str());
+  IniClass::UpdateIniFile(lessonFile);
+  IniClass::Schreiben("", "Allgemein", kLessonSetKey, set);
 }
 
 void RefreshLessonFile() {

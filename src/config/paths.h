@@ -50,4 +50,13 @@ void ProvisionDataFolder();
 // Copies the full lesson set of the current language over the lesson file.
 void RefreshLessonFile();
 
+// The settings key naming the shipped set the lesson file was made from.
+inline constexpr const char* kLessonSetKey = "LessonSet";
+// The archive's lesson set for a language: the full German set for German,
+// the English set for English and for Czech, which has none of its own.
+std::string LessonSetOf(int languageIndex);
+// Gives the lesson file the set of a language: always for German, and for
+// the others when the file is missing or holds another language's set.
+void InstallLessonSet(int languageIndex);
+
 }  // namespace zelvio

@@ -26,12 +26,21 @@ struct ShellState {
   int InstrumentChoice = 0;
   // Input.
   int MouseX = 0, MouseY = 0, MouseLeft = 0, MouseRight = 0, ClickState = 0;
+  // A press on the main canvas that no frame, or no instrument check, has
+  // seen yet: a release before the next tick must not lose it.
+  bool PressUnseenByFrame = false, PressUnseenByInstrument = false;
   // Layout.
   int PanelX = 650;
   int RightColumnX = 800;
+  int MinClientHeight = 700;  // what the desktop leaves, at most 700
+  int LayoutLift = 0;         // how far the lower canvas items move up on a low window
+  bool LayingOut = false;     // LayoutWindow is running: a resize it causes is its own
   std::int64_t MidiPollTime = 0;
   // Message box.
   std::string MessageText, MessageShown, MessageOld;
+  // Shown in place of the prompt to choose a theme until the next menu
+  // command: what a command without a theme has to tell.
+  std::string Notice;
   std::int64_t MessageFadeUntil = 0;
   int MessageX = 50, MessageY = 280;
   // Scoring and feedback.

@@ -212,6 +212,13 @@ void LayoutAnswerButtons(int mode) {
     lift = (13 - k) * 30;
     step = h / k;
   }
+  // On a low window (and with all seventeen in adjust mode) the stack would
+  // reach above the canvas: it then fills the height from the bottom
+  // button's place to the top edge instead.
+  if (n > 1 && h - 10 - (n - 1) * step - lift < 0) {
+    lift = 0;
+    step = (h - 10) / (n - 1);
+  }
   int placed = 0;
   for (auto& b : list) {
     if (!IsAnswerButton(*b)) continue;

@@ -64,7 +64,10 @@ void PresentChord(int neu, int delay) {
   ShellState& s = Shell();
   QuestionState& q = Question();
   if (neu == 1) {
-    if (!NewChordQuestion()) return;
+    if (!NewChordQuestion()) {
+      NoQuestionPossible();
+      return;
+    }
     const GeneratorState& g = Generator();
     q.QuestionNote1 = g.NewNote1;
     q.QuestionNote2 = g.NewNote2;

@@ -83,7 +83,10 @@ void PresentInterval(int neu, int delay) {
   EntryState& e = Entry();
   if (neu == 1) {
     // A lesson that admits no interval asks nothing.
-    if (!NewIntervalQuestion()) return;
+    if (!NewIntervalQuestion()) {
+      NoQuestionPossible();
+      return;
+    }
     const GeneratorState& g = Generator();
     q.QuestionNote1 = g.NewNote1;
     q.QuestionNote2 = g.NewNote2;

@@ -29,7 +29,10 @@ void StartMelodyTheme() {
 
 void PresentMelody(int neu) {
   if (neu == 1) {
-    if (!NewMelodyQuestion()) return;
+    if (!NewMelodyQuestion()) {
+      NoQuestionPossible();
+      return;
+    }
     const QuestionState& q = Question();
     Shell().MessageText = LocalizeString("{{Phrase3}}");
     KlavierTyp::DeMarkAll();

@@ -161,6 +161,9 @@ void CycleDirection(int mode) {
 
 void NextQuestion() {
   const ExerciseHooks& h = Exercises();
+  // Until the question's message 5 comes back from the playback queue; a
+  // theme that finds no question gives the buttons back at once.
+  SetControlButtons(1);
   switch (Shell().Theme) {
     case 1:
       if (h.PresentInterval) h.PresentInterval(1, 100);
@@ -173,8 +176,13 @@ void NextQuestion() {
       break;
     default: break;
   }
-  // Until the question's message 5 comes back from the playback queue.
-  SetControlButtons(1);
+}
+
+void NoQuestionPossible() {
+  ShellState& s = Shell();
+  s.MessageText = LocalizeString("{{LessonNotPlayable}}");
+  // The student fixes it with the adjust mode or the direction, then "Next".
+  if (s.AdjustMode == 0) SetControlButtons(0);
 }
 
 void ThemeClickHandler() {

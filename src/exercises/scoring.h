@@ -21,6 +21,9 @@ void ToggleAdjustMode();
 void CycleDirection(int mode);
 // Button 32: a new question of the current theme.
 void NextQuestion();
+// What a theme does when its lesson gives no question under the current
+// answers and direction: it says so and leaves the controls usable.
+void NoQuestionPossible();
 
 // Per frame while Theme is 1-3: the common click rules and the control
 // buttons, handing answer buttons to the current exercise.

@@ -76,12 +76,19 @@ void Noten::CreateIt(int x, int y, int w, int h) {
 void Noten::ChangeWindow(int x, int y, int w, int h) {
   StaffState& st = Staff();
   st.StaffWinX = x;
-  st.StaffWinY = y;
+  st.StaffWinY = y - st.Lift;
   st.StaffWinW = w;
   st.StaffWinH = h;
   st.StaffX = x + 20;
-  st.StaffY = y - 10;
+  st.StaffY = y - st.Lift - 10;
   ResetAll(0, kChromaRows, 2);
+}
+
+void Noten::Raise(int lift) {
+  StaffState& st = Staff();
+  st.StaffWinY += st.Lift - lift;
+  st.StaffY += st.Lift - lift;
+  st.Lift = lift;
 }
 
 void Noten::ResetAll(int count, int chroma, int lang) {

@@ -47,6 +47,8 @@ class Noten {
   static void CreateIt(int x, int y, int w, int h);
   // Sets the window and empties the staff.
   static void ChangeWindow(int x, int y, int w, int h);
+  // Moves the staff window up by lift pixels from where ChangeWindow put it.
+  static void Raise(int lift);
   // count notes of one chroma index and length, for a new question.
   static void ResetAll(int count, int chroma, int lang);
   // Appends a note at the next column.
@@ -84,6 +86,7 @@ struct StaffState {
   std::vector<Noten> NotesList;  // left to right
   int StaffWinX = 0, StaffWinY = 0, StaffWinW = 0, StaffWinH = 0;
   int StaffX = 0, StaffY = 0;
+  int Lift = 0;  // pixels the staff window is raised on a low main window
   int NoteSpacing = 0;
   int NextNoteX = 0;
   std::shared_ptr<draw::Image> NotesImage;  // 18 frames of 60 x 140

@@ -43,7 +43,12 @@ MonoChordState& Mono() {
   return state;
 }
 
-void ResetMonoChordState() { Mono() = MonoChordState{}; }
+void ResetMonoChordState() {
+  Mono() = MonoChordState{};
+  MonoChord::MonoY = MonoChord::kMonoTop;
+}
+
+void MonoChord::Raise(int lift) { MonoY = kMonoTop - lift; }
 
 void MonoChord::Create() {
   MonoChordState& st = Mono();

@@ -13,7 +13,11 @@ namespace zelvio {
 class MonoChord {
  public:
   static constexpr int NOTE_ON_TYP = 9;  // MIDI note-on message type
-  static constexpr int MonoX = 50, MonoY = 550;
+  static constexpr int MonoX = 50;
+  static constexpr int kMonoTop = 550;  // its y on a window of full height
+  static inline int MonoY = kMonoTop;   // its y now: raised on a low window
+  // Moves the monochord up by lift pixels from its place on a full-height window.
+  static void Raise(int lift);
   // Note n's segment starts at MonoX + FretOffset + FretWidth x n.
   static constexpr int FretOffset = -163, FretWidth = 22;
 

@@ -52,7 +52,12 @@ PianoState& Piano() {
   return state;
 }
 
-void ResetPianoState() { Piano() = PianoState{}; }
+void ResetPianoState() {
+  Piano() = PianoState{};
+  KlavierTyp::PianoY = KlavierTyp::kPianoTop;
+}
+
+void KlavierTyp::Raise(int lift) { PianoY = kPianoTop - lift; }
 
 void KlavierTyp::Create() {
   PianoState& st = Piano();

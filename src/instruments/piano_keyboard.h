@@ -24,9 +24,13 @@ class KlavierTyp {
   int On = 0;        // 1 while held down
   int Marked = 0;    // 1 while marked
 
-  static constexpr int PianoX = 50, PianoY = 500;  // reference point on the canvas
-  static constexpr int kWhiteKey = 21;             // pixels per column
+  static constexpr int PianoX = 50;      // reference point on the canvas
+  static constexpr int kPianoTop = 500;  // its y on a window of full height
+  static inline int PianoY = kPianoTop;  // its y now: raised on a low window
+  static constexpr int kWhiteKey = 21;   // pixels per column
 
+  // Moves the keyboard up by lift pixels from its place on a full-height window.
+  static void Raise(int lift);
   // Builds the keys, loads the images; the top key becomes CurrentKey.
   static void Create();
   // Appends a key; midi is a MIDI note number (below 48 folded into 48-59).

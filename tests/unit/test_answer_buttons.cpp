@@ -139,11 +139,13 @@ TEST_F(AnswerButtonTest, LayoutTableForThreeActiveAndForAdjustMode) {
     const int expected = b->Id == 1 ? 500 : b->Id == 5 ? 418 : b->Id == 9 ? 336 : -200;
     EXPECT_EQ(b->Y, expected) << b->Id;
   }
-  // In adjust mode all 17 are placed, active or not, 660 / 16 = 41 apart.
+  // In adjust mode all 17 are placed, active or not. 660 / 16 = 41 apart
+  // would put the top one above the canvas (650 - 16 x 41 = -6): they are
+  // (660 - 10) / 16 = 40 apart instead.
   LayoutAnswerButtons(1);
   for (const auto& b : Buttons().ButtonList) {
     if (b->Id >= 30) continue;
-    EXPECT_EQ(b->Y, 650 - 41 * (b->Id - 1)) << b->Id;
+    EXPECT_EQ(b->Y, 650 - 40 * (b->Id - 1)) << b->Id;
   }
   // A taller window spreads them further apart.
   gui::SetShape(Shell().MainWindow, gui::Rect{100, 100, 990, 900});
@@ -151,6 +153,37 @@ TEST_F(AnswerButtonTest, LayoutTableForThreeActiveAndForAdjustMode) {
   EXPECT_EQ(ButtonTyp::FindeId(2)->Y, 860 - 10 - 53);
   // Control buttons never move.
   EXPECT_EQ(ButtonTyp::FindeId(kNextButton)->Y, 20);
+}
+
+// Every placed answer button lies wholly on the canvas, at every client
+// height a desktop of 768 pixels or more allows, for every number of active
+// buttons practising and for all seventeen in adjust mode; neighbours
+// overlap at most by the image's two rows of shadow.
+TEST_F(AnswerButtonTest, EveryButtonIsOnTheCanvasAtEveryAllowedHeight) {
+  for (int clientH = MinimumClientHeight(768); clientH <= 1200; clientH += 7) {
+    gui::SetShape(Shell().MainWindow, gui::Rect{50, 50, 990, clientH});
+    for (int mode : {0, 1}) {
+      for (int n = 1; n <= 17; ++n) {
+        // n ids from 1 up; the first without a leading "|", so that a
+        // multi-button listed first keeps its components on.
+        std::string list;
+        for (int id = 1; id <= n; ++id) list += std::to_string(id) + "|";
+        Shell().AdjustMode = mode;
+        ActivateIntervalButtons(list);
+        int placed = 0, active = 0, lastY = 1 << 20;
+        for (const auto& b : Buttons().ButtonList) {
+          if (b->Id < 30) active += b->Aktiv;
+          if (b->Id >= 30 || b->Y == -200) continue;
+          ++placed;
+          EXPECT_GE(b->Y, 0) << "height " << clientH << " mode " << mode << " n " << n << " id " << b->Id;
+          EXPECT_LE(b->Y + b->Hoch, clientH) << "height " << clientH << " mode " << mode << " n " << n;
+          EXPECT_LE(b->Y, lastY - (b->Hoch - 2)) << "height " << clientH << " mode " << mode << " n " << n;
+          lastY = b->Y;
+        }
+        EXPECT_EQ(placed, mode == 1 ? 17 : active);
+      }
+    }
+  }
 }
 
 TEST_F(AnswerButtonTest, ListsOfActiveButtonsAndSolutions) {

@@ -15,7 +15,7 @@
 namespace zelvio {
 namespace {
 
-constexpr int kMonoX = MonoChord::MonoX, kMonoY = MonoChord::MonoY;
+constexpr int kMonoX = MonoChord::MonoX, kMonoY = MonoChord::kMonoTop;
 
 class MonoChordTest : public testing::InstrumentTest {
  protected:

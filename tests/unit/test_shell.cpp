@@ -44,9 +44,12 @@ class ShellTest : public testing::ProgramTest {
 TEST_F(ShellTest, FirstStartProvisionsAndSpeaksEnglish) {
   Start();
   EXPECT_EQ(gui::Text(Shell().MainWindow), "ZELVIO Ear training 1.04 ");
-  EXPECT_EQ(ReadFile(DataFolder() + "Zelvio.Ini"), "[Allgemein]\r\nLastStart=05 Mar 2026 07:08:09\r\n");
+  // The lesson file holds the English set, and the settings say so.
+  EXPECT_EQ(ReadFile(DataFolder() + "Zelvio.Ini"),
+            "[Allgemein]\r\nLastStart=05 Mar 2026 07:08:09\r\nLessonSet=Lektionen.ini.en\r\n");
   EXPECT_EQ(IniClass::Lesen("", "Allgemein", "LastStart"), "05 Mar 2026 07:08:09");
-  EXPECT_TRUE(std::filesystem::exists(DataFolder() + "Lektionen.ini"));
+  EXPECT_EQ(ReadFile(DataFolder() + "Lektionen.ini"),
+            *streams::ReadBytes(std::string(kResourcePrefix) + "Lektionen.ini.en"));
   EXPECT_TRUE(std::filesystem::exists(DataFolder() + "info.html"));
   EXPECT_EQ(LanguageIndex(), 0);
   EXPECT_EQ(Shell().Theme, 0);
@@ -72,8 +75,10 @@ TEST_F(ShellTest, StoredGermanAppliesFromTheFirstPaint) {
   EXPECT_EQ(gui::Text(Shell().MainWindow), "ZELVIO " + de.Entries.at("ear training") + " 1.04 ");
   PaintCanvas();
   EXPECT_EQ(Shell().MessageText, de.Entries.at("phrase4"));
-  // The existing settings file keeps its entry and gains the start time.
-  EXPECT_EQ(ReadFile(DataFolder() + "Zelvio.Ini"), "[Allgemein]\r\nSprache=1\r\nLastStart=05 Mar 2026 07:08:09\r\n");
+  // The existing settings file keeps its entry and gains the start time
+  // and the name of the lesson set.
+  EXPECT_EQ(ReadFile(DataFolder() + "Zelvio.Ini"),
+            "[Allgemein]\r\nSprache=1\r\nLastStart=05 Mar 2026 07:08:09\r\nLessonSet=LektionenVoll.ini.de\r\n");
   // The full German lesson set was installed by the language switch.
   const auto fullSet = streams::ReadBytes(std::string(kResourcePrefix) + "LektionenVoll.ini.de");
   ASSERT_TRUE(fullSet);

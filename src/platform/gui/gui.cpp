@@ -157,6 +157,14 @@ void SetShape(Gadget g, Rect shape) {
   Mirror(g);
 }
 
+void SetMinClientSize(Gadget window, int w, int h) {
+  Record* r = FindMutable(window);
+  if (!r || (r->minW == w && r->minH == h)) return;
+  r->minW = w;
+  r->minH = h;
+  Mirror(window);
+}
+
 Rect Shape(Gadget g) {
   const Record* r = Find(g);
   if (!r) return {};

@@ -91,6 +91,7 @@ struct Record {
   std::string textTemplate;  // as given; shown localised
   std::string shownText;     // localised, as on screen
   Rect shape;
+  int minW = 0, minH = 0;  // window: smallest client size the user may drag it to
   Anchors anchors;
   unsigned style = 0;
   int tag = 0;  // menu tag
@@ -162,6 +163,8 @@ void SetText(Gadget g, const std::string& text);
 std::string Text(Gadget g);  // what is shown (the user may have typed it)
 void SetShape(Gadget g, Rect r);
 Rect Shape(Gadget g);  // for windows, the live client area
+// The smallest client area the window system lets the user give a window.
+void SetMinClientSize(Gadget window, int w, int h);
 void SetAnchors(Gadget g, Anchors a);
 void SetEnabled(Gadget g, bool on);
 bool Enabled(Gadget g);

@@ -1,8 +1,10 @@
 #include "platform/system/system.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -120,19 +122,37 @@ bool OpenUrl(const std::string& url) {
   // Only web addresses are handed to the desktop, never anything that could
   // be read as an option or a local command.
   if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+  // The opener's start is reported through a pipe that closes when it
+  // executes: a desktop without one is a failure, not a success.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return false;
   const pid_t pid = fork();
-  if (pid < 0) return false;
+  if (pid < 0) {
+    close(report[0]);
+    close(report[1]);
+    return false;
+  }
   if (pid == 0) {
+    close(report[0]);
     // Detach from the program so the browser outlives nothing of ours.
     if (fork() == 0) {
       execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
+      const int error = errno;
+      [[maybe_unused]] const ssize_t sent = write(report[1], &error, sizeof error);
       _exit(127);
     }
     _exit(0);
   }
+  close(report[1]);
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  int error = 0;
+  ssize_t got = 0;
+  do {
+    got = read(report[0], &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
+  close(report[0]);
+  return got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void EndProcess(int code) {

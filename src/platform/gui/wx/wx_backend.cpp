@@ -38,6 +38,11 @@ class CanvasPanel : public wxPanel {
     Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { Mouse(EventKind::MouseDown, 1, e); });
     Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) { Mouse(EventKind::MouseDown, 2, e); });
     Bind(wxEVT_MIDDLE_DOWN, [this](wxMouseEvent& e) { Mouse(EventKind::MouseDown, 3, e); });
+    // GTK reports the second press of a quick pair only as a double click:
+    // for the program it is a press like any other.
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) { Mouse(EventKind::MouseDown, 1, e); });
+    Bind(wxEVT_RIGHT_DCLICK, [this](wxMouseEvent& e) { Mouse(EventKind::MouseDown, 2, e); });
+    Bind(wxEVT_MIDDLE_DCLICK, [this](wxMouseEvent& e) { Mouse(EventKind::MouseDown, 3, e); });
     Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) { Mouse(EventKind::MouseUp, 1, e); });
     Bind(wxEVT_RIGHT_UP, [this](wxMouseEvent& e) { Mouse(EventKind::MouseUp, 2, e); });
     Bind(wxEVT_MIDDLE_UP, [this](wxMouseEvent& e) { Mouse(EventKind::MouseUp, 3, e); });
@@ -91,7 +96,11 @@ class CanvasPanel : public wxPanel {
     if (kind == EventKind::MouseDown) {
       SetFocus();
       if (!HasCapture()) CaptureMouse();
+      // A tap on a touchpad or screen may press where no motion was
+      // reported: the press is meant at its own position.
+      if (e.GetPosition() != lastMotion_) Dispatch(Event{EventKind::MouseMove, id_, 0, e.GetX(), e.GetY()});
     }
+    if (kind == EventKind::MouseMove || kind == EventKind::MouseDown) lastMotion_ = e.GetPosition();
     if (kind == EventKind::MouseUp && HasCapture() && !wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY)) ReleaseMouse();
     Dispatch(Event{kind, id_, button, e.GetX(), e.GetY()});
     e.Skip();
@@ -101,6 +110,7 @@ class CanvasPanel : public wxPanel {
   wxBitmap bitmap_;
   std::vector<std::uint8_t> last_;
   bool presented_ = false;
+  wxPoint lastMotion_{-1, -1};
 };
 
 class Frame : public wxFrame {
@@ -274,7 +284,12 @@ class WxBackend : public Backend {
 
   void Run() override { wxTheApp->OnRun(); }
 
-  bool OpenUrl(const std::string& url) override { return wxLaunchDefaultBrowser(W(url)); }
+  bool OpenUrl(const std::string& url) override {
+    // The program shows no error boxes: a failure is reported to the caller,
+    // which tells the student in its own way.
+    wxLogNull quiet;
+    return wxLaunchDefaultBrowser(W(url));
+  }
 
   void MenuChosen(Gadget window, int wxId) {
     auto it = menuIds_.find(wxId);
@@ -365,6 +380,8 @@ class WxBackend : public Backend {
       if (w->GetLabel() != W(r.shownText)) w->SetLabel(W(r.shownText));
       const wxPoint pos(r.shape.x, r.shape.y);
       if (w->GetPosition() != pos) w->Move(pos);
+      const wxSize minimum(r.minW > 0 ? r.minW : -1, r.minH > 0 ? r.minH : -1);
+      if (w->GetMinClientSize() != minimum) w->SetMinClientSize(minimum);
       if (w->GetClientSize() != wxSize(r.shape.w, r.shape.h)) w->SetClientSize(r.shape.w, r.shape.h);
       if (w->IsShown() != r.visible) w->Show(r.visible);
       if (w->IsEnabled() != r.enabled) w->Enable(r.enabled);
