@@ -228,5 +228,15 @@ TEST_F(ChordDictationTest, TheTaskNamesRootAndTypeAndThePlayedChordIsChecked) {
   EXPECT_EQ(Shell().RightCount, 1);
 }
 
+TEST_F(ChordDictationTest, ALanguageWithoutChordNamesJoinsRootAndCaption) {
+  MDI::SwitchSprache(1);
+  Choose(MDI::MENU_WIS_AKKORD);
+  const QuestionState& q = Question();
+  const bool major = q.QuestionNote2 - q.QuestionNote1 == 4;
+  const std::string root = Text(Noten::GetChromaNotenName(q.QuestionNote1));
+  EXPECT_EQ(Shell().MessageText,
+            "Spiele diesen Akkord: " + root + (major ? "-Dur" : "-Moll") + ". Oder schreibe ihn in Noten auf!");
+}
+
 }  // namespace
 }  // namespace zelvio::testing
