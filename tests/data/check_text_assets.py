@@ -399,6 +399,26 @@ def check_messages(langs):
                     fail(f"{lid}: message line too wide: {ln!r}")
 
 
+READOUT_CAPTION_GAP = 10  # least room between two readout captions
+
+
+def check_readouts(langs):
+    """Readout captions are centred above their boxes; neighbours must not touch."""
+    rows = {"statistics": [(90, 3, "Time"), (209, 2, "Right"), (296, 2, "Wrong"), (383, 3, "Credits")],
+            "adjust mode": [(209, 2, "Probability in %"), (383, 3, "Posibilities")]}
+    for lid, table in langs.items():
+        for row, readouts in rows.items():
+            spans = []
+            for x, digits, token in readouts:
+                w = width(LABEL_FONT, localize("{{%s}}" % token, table))
+                left = x + (digits * 32 - int(w) + 20) // 2
+                spans.append((left, left + w, token))
+            for (_, right, a), (left, _, b) in zip(spans, spans[1:]):
+                if left - right < READOUT_CAPTION_GAP:
+                    fail(f"{lid}: {row} readout captions {a!r} and {b!r} touch ({right:.0f} / {left})")
+            report(f"readouts {lid} {row}: " + ", ".join(f"{t} {l:.0f}-{r:.0f}" for l, r, t in spans))
+
+
 CONTROL_W = 130  # ButtonHoch.png
 ANSWER_W = 180   # ButtonM.png
 
@@ -637,6 +657,7 @@ def main():
     check_wizard(langs)
     check_messages(langs)
     check_buttons(langs)
+    check_readouts(langs)
     check_lessons(texts)
     check_pages(texts)
     for f in failures:
