@@ -1,6 +1,7 @@
 #include "exercises/chord_exercise.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "config/localisation.h"
@@ -85,10 +86,24 @@ void PresentChord(int neu, int delay) {
     PlayChord(q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4, delay, 0);
     return;
   }
-  const ButtonTyp* named = ButtonTyp::FindeId(Generator().PickedValue + 1);
   DefineToken(ShownLanguage(), "AKTCHORD",
-              LocalizeString(Noten::GetChromaNotenName(q.QuestionNote1)) + "-" + (named ? named->Text : ""));
+              ChordNameOnRoot(LocalizeString(Noten::GetChromaNotenName(q.QuestionNote1)), Generator().PickedValue));
   s.MessageText = LocalizeString("{{Phrase7}}");
+}
+
+std::string ChordNameOnRoot(const std::string& root, int s) {
+  // Chord symbols join root and type in ways a single separator cannot
+  // ("A major", "Am7"), so a language may spell each type out.
+  const std::string key = "chn_" + std::to_string(s);  // entries are stored in lower case
+  const LocalisationState& l = Localisation();
+  const bool spelledOut = l.Current >= 0 && l.Languages[static_cast<size_t>(l.Current)] &&
+                          l.Languages[static_cast<size_t>(l.Current)]->Entries.count(key) > 0;
+  if (spelledOut) {
+    DefineToken(ShownLanguage(), "AKTTON", root);
+    return LocalizeString("{{" + key + "}}");
+  }
+  const ButtonTyp* named = ButtonTyp::FindeId(s + 1);
+  return root + "-" + (named ? named->Text : "");
 }
 
 void ChordClickHandler() {

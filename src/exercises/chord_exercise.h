@@ -3,6 +3,8 @@
 // plays or writes it (dictation). Answers are judged by pitch classes.
 #pragma once
 
+#include <string>
+
 namespace zelvio {
 
 class ButtonTyp;
@@ -17,6 +19,10 @@ void ChordClickHandler();
 void ChordButtonClick(int id);
 // The smiley check of the chord marked on the keyboard or written on the staff.
 void CheckChordEntry();
+// The name a dictation gives the chord of slot s (answer button s + 1) on a
+// root, in the current language: the language's own "CHN_<s>" with the root
+// as {{AKTTON}} ("Am7"), else root, hyphen and the button's caption ("A-Moll7").
+std::string ChordNameOnRoot(const std::string& root, int s);
 
 // Adjust mode: switches a chord type on or off. Buttons without a chord
 // (14-17) are always refused, so a lesson never holds one.

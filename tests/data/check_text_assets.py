@@ -228,7 +228,7 @@ def check_languages(texts):
             if t.lower() not in langs.get(lid, {}):
                 fail(f"{lid}: no entry for token {t!r}")
     for lid, table in langs.items():
-        for t in bare + ["AKTCHORD", "AKTRICHT"]:
+        for t in bare:
             if t.lower() in table:
                 fail(f"{lid}: token {t!r} must have no entry")
     en = langs.get("English", {})
@@ -248,6 +248,12 @@ def check_languages(texts):
         for t in [f"INT_{i}" for i in range(17)] + [f"CHO_{i}" for i in range(13)] + [f"TON_{i}" for i in range(17)]:
             if t.lower() not in table:
                 fail(f"{lid}: caption {t} missing")
+        # Chord names on a root: a language spells out all chord types or none.
+        names = [table.get(f"chn_{i}") for i in range(13)]
+        if any(n is not None for n in names):
+            for i, n in enumerate(names):
+                if n is None or "{{AKTTON}}" not in n:
+                    fail(f"{lid}: CHN_{i} must name the chord with {{{{AKTTON}}}} for its root, is {n!r}")
     return langs
 
 
@@ -257,9 +263,9 @@ TELLING_EN = {
     "Phrase19": "You are right.",
     "Phrase20": "You are wrong.",
     "Phrase12": "Define the interval you hear!",
-    "Phrase13": "Play a {{AKTCHORD}} {{AKTRICHT}} or write the interval down in notes!",
+    "Phrase13": "{{AKTCHORD}}{{AKTRICHT}}: play this interval or write it down in notes!",
     "Phrase34": "ENABLE INTERVALS||{{Phrase343}}",
-    "Phrase7": "Play a {{AKTCHORD}}-chord or write the chord down in notes!",
+    "Phrase7": "Play {{AKTCHORD}} or write it down in notes!",
     "Phrase14": "This interval is not possible in the selected scale.",
     "Phrase16": "Interval added.",
     "Phrase17": "This Multi-Button is not selectable without the corresponding interval.",
@@ -267,6 +273,14 @@ TELLING_EN = {
     "Phrase10": "Chord added.",
     "Phrase1": "Define, which melody jumps are allowed.",
     "Phrase3": "Define the melody you hear!",
+    "Next": "Next",
+    "INT_8": "Tritone",
+    "CHO_2": "Dom7",
+    "CHO_3": "Maj7",
+    "CHO_4": "Add9",
+    "CHN_0": "{{AKTTON}} major",
+    "CHN_2": "{{AKTTON}}7",
+    "CHN_12": "the Tristan chord on {{AKTTON}}",
 }
 
 # ------------------------------------------------------------ the wizard
@@ -349,13 +363,20 @@ def check_wizard(langs):
 
 # ---------------------------------------------------- canvas messages
 
+def chord_name(table, root, slot):
+    """The chord a dictation names: the language's CHN_<slot>, else root-caption."""
+    key = "chn_%d" % slot
+    if key in table:
+        return localize("{{%s}}" % key, dict(table, aktton=root))
+    return root + "-" + localize("{{CHO_%d}}" % slot, table)
+
+
 def check_messages(langs):
     lh = line_height(MESSAGE_FONT)
     max_lines = (198 - 30) // lh
     for lid, table in langs.items():
         ints = [localize("{{INT_%d}}" % i, table) for i in (1, 2, 4, 5, 8, 10, 11, 13, 14, 16)]
-        chords = [localize("{{TON_%d}}" % t, table) + "-" + localize("{{CHO_%d}}" % c, table)
-                  for t in range(17) for c in range(13)]
+        chords = [chord_name(table, localize("{{TON_%d}}" % t, table), c) for t in range(17) for c in range(13)]
         dirs = [localize(" {{upwards}}", table), localize(" {{downwards}}", table)]
         samples = [localize("{{Phrase%d}}" % n, table) for n in (1, 3, 4, 5, 6, 8, 10, 11, 12, 14, 16,
                                                                   17, 18, 19, 20)]
@@ -376,6 +397,26 @@ def check_messages(langs):
             for ln in lines:
                 if width(MESSAGE_FONT, ln) > 300 and " " in ln:
                     fail(f"{lid}: message line too wide: {ln!r}")
+
+
+READOUT_CAPTION_GAP = 10  # least room between two readout captions
+
+
+def check_readouts(langs):
+    """Readout captions are centred above their boxes; neighbours must not touch."""
+    rows = {"statistics": [(90, 3, "Time"), (209, 2, "Right"), (296, 2, "Wrong"), (383, 3, "Credits")],
+            "adjust mode": [(209, 2, "Probability in %"), (383, 3, "Posibilities")]}
+    for lid, table in langs.items():
+        for row, readouts in rows.items():
+            spans = []
+            for x, digits, token in readouts:
+                w = width(LABEL_FONT, localize("{{%s}}" % token, table))
+                left = x + (digits * 32 - int(w) + 20) // 2
+                spans.append((left, left + w, token))
+            for (_, right, a), (left, _, b) in zip(spans, spans[1:]):
+                if left - right < READOUT_CAPTION_GAP:
+                    fail(f"{lid}: {row} readout captions {a!r} and {b!r} touch ({right:.0f} / {left})")
+            report(f"readouts {lid} {row}: " + ", ".join(f"{t} {l:.0f}-{r:.0f}" for l, r, t in spans))
 
 
 CONTROL_W = 130  # ButtonHoch.png
@@ -616,6 +657,7 @@ def main():
     check_wizard(langs)
     check_messages(langs)
     check_buttons(langs)
+    check_readouts(langs)
     check_lessons(texts)
     check_pages(texts)
     for f in failures:

@@ -74,7 +74,7 @@ TEST_F(AnswerButtonTest, CaptionsAndSolutionsComeFromTheListsLocalised) {
   EXPECT_EQ(ButtonTyp::FindeId(4)->Loesung, "01|02");
   EXPECT_EQ(ButtonTyp::FindeId(17)->Text, "Octave");
   EXPECT_EQ(ButtonTyp::FindeId(17)->Loesung, "12");
-  EXPECT_EQ(Buttons().ButtonNames[8], "Tritonus");
+  EXPECT_EQ(Buttons().ButtonNames[8], "Tritone");
 
   LoadAnswerCaptions(kChordButtonSection, kChordSolutionSection);
   EXPECT_EQ(ButtonTyp::FindeId(1)->Text, "Maj");

@@ -218,14 +218,23 @@ class ChordDictationTest : public ExerciseTest {
 TEST_F(ChordDictationTest, TheTaskNamesRootAndTypeAndThePlayedChordIsChecked) {
   const QuestionState& q = Question();
   EXPECT_EQ(Shell().AnswerButtonsOn, 0);
-  const int button = q.QuestionNote2 - q.QuestionNote1 == 4 ? kMajor : kMinor;
-  const std::string name = Text(Noten::GetChromaNotenName(q.QuestionNote1)) + "-" + ButtonTyp::FindeId(button)->Text;
-  EXPECT_NE(Shell().MessageText.find(name + "-"), std::string::npos) << Shell().MessageText;
-  EXPECT_EQ(Shell().MessageText.find("{{"), std::string::npos);
+  const bool major = q.QuestionNote2 - q.QuestionNote1 == 4;
+  const std::string root = Text(Noten::GetChromaNotenName(q.QuestionNote1));
+  EXPECT_EQ(Shell().MessageText, "Play " + root + (major ? " major" : " minor") + " or write it down in notes!");
   PlayKey(q.QuestionNote2);
   PlayKey(q.QuestionNote3);
   ClickSmiley();
   EXPECT_EQ(Shell().RightCount, 1);
+}
+
+TEST_F(ChordDictationTest, ALanguageWithoutChordNamesJoinsRootAndCaption) {
+  MDI::SwitchSprache(1);
+  Choose(MDI::MENU_WIS_AKKORD);
+  const QuestionState& q = Question();
+  const bool major = q.QuestionNote2 - q.QuestionNote1 == 4;
+  const std::string root = Text(Noten::GetChromaNotenName(q.QuestionNote1));
+  EXPECT_EQ(Shell().MessageText,
+            "Spiele diesen Akkord: " + root + (major ? "-Dur" : "-Moll") + ". Oder schreibe ihn in Noten auf!");
 }
 
 }  // namespace

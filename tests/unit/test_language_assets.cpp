@@ -66,7 +66,7 @@ TEST_F(LanguageAssetsTest, EnglishSentencesReadAsWritten) {
       {"{{Phrase19}}", "You are right."},
       {"{{Phrase20}}", "You are wrong."},
       {"{{Phrase12}}", "Define the interval you hear!"},
-      {"{{Phrase13}}", "Play a Fifth  or write the interval down in notes!"},
+      {"{{Phrase13}}", "Fifth: play this interval or write it down in notes!"},
       {"{{Time}}", "Time"},
       {"{{Probability in %}}", "Probability in %"},
   };

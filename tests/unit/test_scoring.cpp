@@ -165,7 +165,7 @@ TEST_F(ScoringTest, PractiseAndAdjustByTheme) {
     EXPECT_EQ(Shell().AdjustMode, 0);
     EXPECT_EQ(ButtonTyp::FindeId(kAdjustButton)->State, 0);
     EXPECT_EQ(Flags(), c.practiseFlags);
-    EXPECT_EQ(Shell().MessageText, "Start the exercise with the button 'next'!");
+    EXPECT_EQ(Shell().MessageText, "Start the exercise with the button 'Next'!");
     EXPECT_EQ(ControlAktiv(), (std::vector<int>{1, 1, 1, 1, 1}));
     EXPECT_EQ(Shell().Credits, 0);
     EXPECT_EQ(Shell().PracticeEnd, clock_.Millis() + 306000);

@@ -102,7 +102,7 @@ def main():
         caption(ctx, controls[i], x, 20, *g.CONTROL_BUTTON, grey == 233)
     step = g.ANSWER_STEP
     answers = ["Unison", "Minor second", "Major second", "Second", "Minor third", "Major third", "Third",
-               "Fourth", "Tritonus", "Fifth", "Minor sixth", "Major sixth", "Sixth", "Minor seventh",
+               "Fourth", "Tritone", "Fifth", "Minor sixth", "Major sixth", "Sixth", "Minor seventh",
                "Major seventh", "Seventh", "Octave"]
     for i in range(17):
         grey = 177 if i == 3 else (255 if i == 5 else 233)
