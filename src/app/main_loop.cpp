@@ -167,6 +167,8 @@ int MinimumClientHeight(int desktopHeight) {
 
 int LayoutLiftFor(int clientHeight) { return std::clamp(kMinClientHeight - clientHeight, 0, kMaxLayoutLift); }
 
+int InstrumentLiftFor(int clientHeight) { return std::clamp(kMinClientHeight - clientHeight, 0, kMaxInstrumentLift); }
+
 void LayoutWindow() {
   ShellState& s = Shell();
   // Setting the shape below makes the toolkit report a resize at once; that
@@ -179,13 +181,15 @@ void LayoutWindow() {
   // frame, never more than the usual minimum: so a low screen still fits.
   s.MinClientHeight = MinimumClientHeight(desk.h);
   gui::SetMinClientSize(s.MainWindow, kMinClientWidth, s.MinClientHeight);
-  if (desk.h < win.h + kDesktopMargin) {
-    win.x = 50;
-    win.y = 50;
-    win.h = desk.h - kDesktopMargin;
-  }
+  const bool tooHigh = desk.h < win.h + kDesktopMargin;
+  if (tooHigh) win.h = desk.h - kDesktopMargin;
   win.w = std::max(win.w, kMinClientWidth);
   win.h = std::max(win.h, s.MinClientHeight);
+  if (tooHigh) {
+    // To 50, 50, or as far left as a narrow screen needs to show it whole.
+    win.x = std::max(desk.x, std::min(desk.x + 50, desk.x + desk.w - win.w));
+    win.y = 50;
+  }
   const gui::Rect now = gui::Shape(s.MainWindow);
   if (now.x != win.x || now.y != win.y || now.w != win.w || now.h != win.h) gui::SetShape(s.MainWindow, win);
   gui::SetShape(s.MainCanvas, gui::Rect{0, 0, win.w, win.h});
@@ -196,8 +200,8 @@ void LayoutWindow() {
   // instruments move up into the room between the readouts and the box.
   s.LayoutLift = LayoutLiftFor(win.h);
   Noten::Raise(s.LayoutLift);
-  KlavierTyp::Raise(s.LayoutLift);
-  MonoChord::Raise(s.LayoutLift);
+  KlavierTyp::Raise(InstrumentLiftFor(win.h));
+  MonoChord::Raise(InstrumentLiftFor(win.h));
   LayoutAnswerButtons(s.AdjustMode);
   s.LayingOut = false;
 }

@@ -21,13 +21,18 @@ inline constexpr int kMinClientHeight = 700;
 inline constexpr int kDesktopMargin = 100;
 // Below this the exercise screen cannot be used, whatever the desktop.
 inline constexpr int kLowestClientHeight = 500;
-// The most the lower canvas items move up on a low window: the message
-// box then sits just below the readouts.
+// The most the message box and staff move up on a low window: they then
+// sit just below the readouts.
 inline constexpr int kMaxLayoutLift = 50;
+// The most the instruments move up: on a window lower than 650 their top
+// edge slips under the message box rather than their keys off the canvas.
+inline constexpr int kMaxInstrumentLift = 100;
 // The smaller of kMinClientHeight and what a desktop of that height leaves.
 int MinimumClientHeight(int desktopHeight);
-// How far the message box, staff and instruments move up at a client height.
+// How far the message box and staff move up at a client height.
 int LayoutLiftFor(int clientHeight);
+// How far the keyboard and the monochord move up at a client height.
+int InstrumentLiftFor(int clientHeight);
 // The instrument reads the mouse (a step of the tick).
 void CheckInstrument();
 // Lets the frame and the instrument see a press they have not seen yet.

@@ -25,11 +25,12 @@ stop_recording_program() { stop_pid "$PROGRAM_PID" 50; }
 
 screenshot() { import -window root "$1" 2>/dev/null; }
 
-# canvas_origin: sets OX, OY to the screen position of the canvas's (0, 0),
-# found from the message box's top-left corner, which the canvas draws at (50, 280).
+# canvas_origin [MESSAGE_Y]: sets OX, OY to the screen position of the
+# canvas's (0, 0), found from the message box's top-left corner, which the
+# canvas draws at (50, MESSAGE_Y): 280 on a window of full height.
 canvas_origin() {
   screenshot "$TMP_ROOT/origin.png"
-  read -r OX OY < <($PY - "$TMP_ROOT/origin.png" <<'EOF'
+  read -r OX OY < <($PY - "$TMP_ROOT/origin.png" "${1:-280}" <<'EOF'
 import sys
 from PIL import Image
 im = Image.open(sys.argv[1]).convert("RGB")
@@ -38,7 +39,7 @@ px = im.load()
 for y in range(h):
     for x in range(w):
         if px[x, y] == (255, 235, 215):
-            print(x - 50, y - 280)
+            print(x - 50, y - int(sys.argv[2]))
             sys.exit(0)
 sys.exit(1)
 EOF

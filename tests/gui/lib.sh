@@ -29,10 +29,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# start_xvfb [WIDTHxHEIGHT]: a screen of that size (1280x1024 unless given).
 start_xvfb() {
   # Xvfb picks a free display itself and reports it once it accepts clients.
   local report="$TMP_ROOT/xvfb.display"
-  Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$report" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$report" >/dev/null 2>&1 &
   local pid=$!
   PIDS+=("$pid")
   for _ in $(seq 100); do

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
 #include "app/main_loop.h"
 #include "app/mdi.h"
 #include "app/startup.h"
@@ -7,8 +10,14 @@
 #include "config/localisation.h"
 #include "config/paths.h"
 #include "config/shared_state.h"
+#include "exercises/answer_buttons.h"
+#include "exercises/scoring.h"
+#include "exercises/staff.h"
+#include "instruments/monochord.h"
+#include "instruments/piano_keyboard.h"
 #include "platform/gui/gui.h"
 #include "platform/streams/streams.h"
+#include "sound/playback_queue.h"
 #include "test_support.h"
 
 namespace zelvio {
@@ -20,6 +29,49 @@ using testing::ReadFile;
 using testing::WriteFile;
 
 sys::LocalTime FixedTime() { return sys::LocalTime{2026, 3, 5, 7, 8, 9}; }
+
+// A toolkit as the real one behaves where it matters here: a window's new
+// size is reported at once, from inside the call that set it, and the
+// browser may be missing.
+class SynchronousToolkit : public gui::Backend {
+ public:
+  gui::Rect desktop{0, 0, 1024, 768};
+  bool browser = true;
+  std::vector<std::string> opened;
+  int resizes = 0;
+
+  void Created(gui::Gadget, const gui::Record&) override {}
+  void Changed(gui::Gadget g, const gui::Record& r) override {
+    if (r.kind != gui::Kind::Window) return;
+    auto& last = sizes_[g];
+    if (last.w == r.shape.w && last.h == r.shape.h) return;
+    last = r.shape;
+    // Deep enough for any real layout, far from a stack overflow.
+    if (++resizes > 1000) return;
+    gui::Dispatch(gui::Event{gui::EventKind::WindowSize, g, 0, r.shape.w, r.shape.h});
+  }
+  void Destroyed(gui::Gadget) override {}
+  void Present(gui::Gadget, const draw::Framebuffer&) override {}
+  void RequestPaint(gui::Gadget) override {}
+  void RefreshMenuBar(gui::Gadget) override {}
+  void SetFocus(gui::Gadget) override {}
+  gui::Gadget Focused() override { return gui::kNone; }
+  gui::Rect Desktop() override { return desktop; }
+  gui::Rect ClientShape(gui::Gadget window) override {
+    const gui::Record* r = gui::Find(window);
+    return r ? r->shape : gui::Rect{};
+  }
+  void StartTimer(int) override {}
+  void StartFineTimer(int) override {}
+  void Run() override {}
+  bool OpenUrl(const std::string& url) override {
+    opened.push_back(url);
+    return browser;
+  }
+
+ private:
+  std::map<gui::Gadget, gui::Rect> sizes_;
+};
 
 class ShellTest : public testing::ProgramTest {
  protected:
@@ -172,6 +224,194 @@ TEST_F(ShellTest, WindowSizeLimits) {
     EXPECT_EQ(s.PanelX, c.want.w - 350);
     EXPECT_EQ(s.RightColumnX, c.want.w - 200);
   }
+}
+
+// Laptop and small screens: the window fits below the desktop's height,
+// the layout settles at once although every size it sets is reported back
+// from inside the call, the window system is told the smallest size, and
+// everything on the canvas stays inside the client area.
+TEST_F(ShellTest, LowScreensGetAWindowThatFitsAndSettles) {
+  struct Case {
+    int screenW, screenH, clientH, lift;
+  };
+  const Case cases[] = {
+      {1024, 768, 668, 32}, {1366, 768, 668, 32}, {1280, 720, 620, 50}, {1280, 800, 700, 0}, {1920, 1080, 700, 0},
+  };
+  for (const Case& c : cases) {
+    SynchronousToolkit toolkit;
+    toolkit.desktop = gui::Rect{0, 0, c.screenW, c.screenH};
+    ResetProgramState();
+    streams::RegisterArchive("DATEN.ZIP", streams::EmbeddedArchiveBytes());
+    gui::InstallBackend(&toolkit);
+    Start();
+    const ShellState& s = Shell();
+    const gui::Rect win = gui::Shape(s.MainWindow);
+    EXPECT_EQ(win.w, 990) << c.screenH;
+    EXPECT_EQ(win.h, c.clientH) << c.screenH;
+    EXPECT_GE(win.x, 0);
+    EXPECT_LE(win.x + win.w, c.screenW);
+    const int settled = toolkit.resizes;
+    EXPECT_LT(settled, 10) << c.screenH;
+    // A later resize report of the same size changes nothing.
+    Send(EventKind::WindowSize, s.MainWindow);
+    EXPECT_EQ(toolkit.resizes, settled);
+    EXPECT_EQ(gui::Shape(s.MainWindow).h, c.clientH);
+    const gui::Record* record = gui::Find(s.MainWindow);
+    EXPECT_EQ(record->minW, 990);
+    EXPECT_EQ(record->minH, c.clientH);
+    EXPECT_EQ(s.LayoutLift, c.lift);
+    // Message box and staff below the readouts, instruments above the bottom.
+    EXPECT_GE(280 - s.LayoutLift, 230);
+    EXPECT_EQ(Staff().StaffWinY, 280 - c.lift);
+    EXPECT_LE(KlavierTyp::PianoY + 198, c.clientH) << c.screenH;
+    EXPECT_LE(MonoChord::MonoY + 110, c.clientH) << c.screenH;
+    // The smiley in the right-hand panel.
+    EXPECT_LE(s.PanelX + 20 + 120, win.w);
+    gui::InstallBackend(nullptr);
+  }
+}
+
+// A press reaches the click latch once, whatever its timing: released
+// before the next tick, or as the second press of a double click.
+TEST_F(ShellTest, EveryPressActsOnceWhateverItsTiming) {
+  Start();
+  ShellState& s = Shell();
+  Send(EventKind::MenuCommand, Menu(MDI::MENU_WIS_INTERVALL), MDI::MENU_WIS_INTERVALL);
+  TickUpdate();
+  const gui::Gadget canvas = s.MainCanvas;
+  const ButtonTyp& direction = *ButtonTyp::FindeId(kDirectionButton);
+  const int start = direction.State;
+  Send(EventKind::MouseMove, canvas, 0, direction.X + 60, direction.Y + 28);
+  // Pressed and released between two ticks.
+  Send(EventKind::MouseDown, canvas, 1);
+  Send(EventKind::MouseUp, canvas, 1);
+  EXPECT_EQ(direction.State, (start + 1) % 5);
+  // A double click: two presses, still no tick between them.
+  for (int i = 0; i < 2; ++i) {
+    Send(EventKind::MouseDown, canvas, 1);
+    Send(EventKind::MouseUp, canvas, 1);
+  }
+  EXPECT_EQ(direction.State, (start + 3) % 5);
+  // A press held over ticks acts at the first and never again.
+  Send(EventKind::MouseDown, canvas, 1);
+  TickUpdate();
+  TickUpdate();
+  Send(EventKind::MouseUp, canvas, 1);
+  TickUpdate();
+  EXPECT_EQ(direction.State, (start + 4) % 5);
+
+  // A tap on a piano key between ticks sounds it.
+  clock_.Advance(5000);
+  TickUpdate();
+  const KlavierTyp* c5 = nullptr;
+  for (const KlavierTyp& k : Piano().PianoKeys)
+    if (k.Midi == 24) c5 = &k;
+  ASSERT_NE(c5, nullptr);
+  const size_t queued = Playback().SoundQueue.size();
+  Send(EventKind::MouseMove, canvas, 0, KlavierTyp::PianoX + 3 + 21 * c5->X + 10, KlavierTyp::PianoY + 66 + 100);
+  Send(EventKind::MouseDown, canvas, 1);
+  Send(EventKind::MouseUp, canvas, 1);
+  bool sounded = false;
+  for (size_t i = queued; i < Playback().SoundQueue.size(); ++i)
+    if (Playback().SoundQueue[i]->Ton == 24 + 36 && Playback().SoundQueue[i]->Volume >= 1) sounded = true;
+  EXPECT_TRUE(sounded);
+}
+
+// With every answer switched off in adjust mode, or a direction the lesson
+// cannot go, "Next" says so and leaves the student able to fix it.
+TEST_F(ShellTest, ALessonWithoutAQuestionSaysSoAndKeepsTheControls) {
+  Start();
+  ShellState& s = Shell();
+  Send(EventKind::MenuCommand, Menu(MDI::MENU_INTERVALL), MDI::MENU_INTERVALL);
+  clock_.Advance(400);
+  TickUpdate();
+  const std::string notPlayable = LocalizeString("{{LessonNotPlayable}}");
+  ToggleAdjustMode();
+  ASSERT_EQ(s.AdjustMode, 1);
+  for (const auto& b : Buttons().ButtonList)
+    if (b->Id < 30) b->Aktiv = 0;
+  Lesson().AllowedMask = {};
+  ToggleAdjustMode();
+  ASSERT_EQ(s.AdjustMode, 0);
+  NextQuestion();
+  EXPECT_EQ(s.MessageText, notPlayable);
+  for (int id : {kDirectionButton, kNextButton, kHelpButton, kRepeatButton})
+    EXPECT_EQ(ButtonTyp::FindeId(id)->Aktiv, 1) << id;
+  // Nothing later takes the message away or greys the buttons.
+  for (int i = 0; i < 40; ++i) {
+    clock_.Advance(50);
+    TickUpdate();
+  }
+  EXPECT_EQ(s.MessageText, notPlayable);
+  EXPECT_EQ(ButtonTyp::FindeId(kNextButton)->Aktiv, 1);
+}
+
+// A lesson that can only go upwards, switched to downwards.
+TEST_F(ShellTest, ADirectionTheLessonCannotGoSaysSo) {
+  Start();
+  Send(EventKind::MenuCommand, Menu(MDI::MENU_INTERVALL), MDI::MENU_INTERVALL);
+  clock_.Advance(400);
+  TickUpdate();
+  LessonState& lesson = Lesson();
+  // Intervals start on C only and end on the C or G above it only.
+  lesson.ScaleTable[2] = {};
+  lesson.ScaleTable[2][0] = 1;
+  lesson.ScaleTable[3] = {};
+  lesson.ScaleTable[3][0] = lesson.ScaleTable[3][7] = 1;
+  lesson.AllowedMask = {};
+  lesson.AllowedMask[7] = 1;
+  lesson.PlayDirection = 0;
+  if (ButtonTyp* b = ButtonTyp::FindeId(kDirectionButton)) b->State = 0;
+  CycleDirection(-1);  // to downwards: G below C is not on the scale
+  ASSERT_EQ(lesson.PlayDirection, 1);
+  EXPECT_EQ(Shell().MessageText, LocalizeString("{{LessonNotPlayable}}"));
+  EXPECT_EQ(ButtonTyp::FindeId(kNextButton)->Aktiv, 1);
+}
+
+// No error box from the toolkit: a missing browser is told in the message
+// box, with the address, until the next menu command.
+TEST_F(ShellTest, HomepageWithoutABrowserIsToldInTheMessageBox) {
+  SynchronousToolkit toolkit;
+  toolkit.desktop = gui::Rect{0, 0, 1920, 1080};
+  gui::InstallBackend(&toolkit);
+  Start();
+  toolkit.browser = false;
+  Send(EventKind::MenuCommand, Menu(MDI::MENU_INTERNET), MDI::MENU_INTERNET);
+  ASSERT_EQ(toolkit.opened.size(), 1u);
+  EXPECT_EQ(toolkit.opened[0], kMakerHomepage);
+  PaintCanvas();
+  EXPECT_NE(Shell().MessageText.find(kMakerHomepage), std::string::npos) << Shell().MessageText;
+  EXPECT_NE(Shell().MessageText, LocalizeString("{{Phrase4}}"));
+  toolkit.browser = true;
+  Send(EventKind::MenuCommand, Menu(MDI::MENU_INTERNET), MDI::MENU_INTERNET);
+  PaintCanvas();
+  EXPECT_EQ(Shell().MessageText, LocalizeString("{{Phrase4}}"));
+  gui::InstallBackend(nullptr);
+}
+
+// The lesson file speaks the student's language: created when missing, and
+// replaced by a switch to a language of another set.
+TEST_F(ShellTest, LessonFileFollowsTheLanguage) {
+  const auto english = streams::ReadBytes(std::string(kResourcePrefix) + "Lektionen.ini.en");
+  const auto german = streams::ReadBytes(std::string(kResourcePrefix) + "LektionenVoll.ini.de");
+  ASSERT_TRUE(english && german);
+  // A Czech student's data folder whose lesson file went missing.
+  WriteFile(DataFolder() + "Zelvio.Ini", "[Allgemein]\r\nSprache=2\r\n");
+  Start();
+  EXPECT_EQ(ReadFile(DataFolder() + "Lektionen.ini"), *english);
+  MDI::SwitchSprache(1);
+  EXPECT_EQ(ReadFile(DataFolder() + "Lektionen.ini"), *german);
+  MDI::SwitchSprache(0);
+  EXPECT_EQ(ReadFile(DataFolder() + "Lektionen.ini"), *english);
+  // English and Czech share a set: a switch between them keeps the file.
+  WriteFile(DataFolder() + "Lektionen.ini", *english + "[Intervall 99]\r\nName=mine\r\n");
+  IniClass::UpdateIniFile(DataFolder() + "Lektionen.ini");
+  MDI::SwitchSprache(2);
+  EXPECT_NE(ReadFile(DataFolder() + "Lektionen.ini").find("Name=mine"), std::string::npos);
+  // Deleted while the program runs: the next switch makes it again.
+  std::filesystem::remove(DataFolder() + "Lektionen.ini");
+  MDI::SwitchSprache(0);
+  EXPECT_EQ(ReadFile(DataFolder() + "Lektionen.ini"), *english);
 }
 
 TEST_F(ShellTest, FrameShowsBackgroundPanelAndPrompt) {
