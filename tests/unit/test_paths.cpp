@@ -41,7 +41,9 @@ TEST_F(PathsTest, FoldersFollowXdg) {
   EXPECT_EQ(IniClass::AppIniName(), "Zelvio.Ini");
 }
 
-TEST_F(PathsTest, FirstRunCopiesTheListWithTheLanguageSuffix) {
+TEST_F(PathsTest, FirstRunCopiesTheListInTheLanguageAboutToBeSpoken) {
+  // The start-up value of the language index is German; the program is
+  // about to speak the stored language, English while none is stored.
   Localisation().LanguageIndex = 1;
   // A stale cached copy of the lesson file must be dropped by the copy.
   EXPECT_EQ(IniClass::Lesen(Paths().DataFolder + "Lektionen.ini", "x", "y"), "");
@@ -49,7 +51,7 @@ TEST_F(PathsTest, FirstRunCopiesTheListWithTheLanguageSuffix) {
   const std::vector<std::string> want = {"Anleitung.html", "InfoFoto.png", "InfoName.png",
                                          "Lektionen.ini",  "info.html",    "logo.png"};
   EXPECT_EQ(DataFiles(), want);
-  EXPECT_EQ(ReadFile(Paths().DataFolder + "Lektionen.ini"), Archive("Lektionen.ini.de"));
+  EXPECT_EQ(ReadFile(Paths().DataFolder + "Lektionen.ini"), Archive("Lektionen.ini.en"));
   EXPECT_EQ(ReadFile(Paths().DataFolder + "logo.png"), Archive("logo.png"));
   EXPECT_NE(IniClass::Lesen(Paths().DataFolder + "Lektionen.ini", "Intervall 1", "Name"), "");
 }
@@ -75,7 +77,7 @@ TEST_F(PathsTest, NamesDifferingInCaseAreOneFile) {
     EXPECT_NE(name, "info.html");
     EXPECT_NE(name, "Lektionen.ini");
   }
-  EXPECT_EQ(ReadFile(Paths().DataFolder + "lektionen.INI"), Archive("Lektionen.ini.de"));
+  EXPECT_EQ(ReadFile(Paths().DataFolder + "lektionen.INI"), Archive("Lektionen.ini.en"));
 }
 
 TEST_F(PathsTest, RefreshInstallsTheFullSetOnlyWhereOneExists) {
