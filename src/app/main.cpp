@@ -1,5 +1,6 @@
 // Zelvio: an ear-training program.
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/startup.h"
 #include "config/paths.h"
@@ -10,6 +11,9 @@
 #include "platform/system/system.h"
 
 int main(int argc, char** argv) {
+  // The program draws without OpenGL: spare GTK its probe, which loads a
+  // software renderer of some 50 MB on a display without a GPU driver.
+  setenv("GDK_GL", "disable", 0);
   // The archive comes before every other layer.
   zelvio::streams::RegisterArchive("DATEN.ZIP", zelvio::streams::EmbeddedArchiveBytes());
   if (!zelvio::gui::wxb::Initialise(argc, argv)) {

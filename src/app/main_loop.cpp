@@ -69,12 +69,15 @@ void HandleEvent(const gui::Event& e) {
         s.MouseRight = 1;
       if (e.source == s.MainCanvas && s.MouseLeft + s.MouseRight > 0) {
         if (s.ClickState == 0) s.ClickState = 1;
-        s.PressUnseenByFrame = s.PressUnseenByInstrument = true;
+        s.PressUnseenByFrame = true;
+        // The instrument takes a key the moment it is pressed, not at the
+        // next tick: the fine timer starts its note within milliseconds.
+        CheckInstrument();
       }
       break;
     case gui::EventKind::MouseUp:
-      // A quick tap may come and go between two ticks: the frame and the
-      // instrument see the press before the release clears it.
+      // A quick tap may come and go between two ticks: the frame sees the
+      // press before the release clears it (the instrument saw it at once).
       if (e.data == 1 || e.data == 2) SeePendingPress();
       if (e.data == 1)
         s.MouseLeft = 0;
@@ -109,7 +112,6 @@ void TickUpdate() {
 
 void CheckInstrument() {
   ShellState& s = Shell();
-  s.PressUnseenByInstrument = false;
   if (s.InstrumentChoice == 0)
     KlavierTyp::Check();
   else
@@ -117,9 +119,7 @@ void CheckInstrument() {
 }
 
 void SeePendingPress() {
-  ShellState& s = Shell();
-  if (s.PressUnseenByInstrument) CheckInstrument();
-  if (s.PressUnseenByFrame) PaintCanvas();
+  if (Shell().PressUnseenByFrame) PaintCanvas();
 }
 
 void PaintCanvas() {

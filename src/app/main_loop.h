@@ -35,7 +35,7 @@ int LayoutLiftFor(int clientHeight);
 int InstrumentLiftFor(int clientHeight);
 // The instrument reads the mouse (a step of the tick).
 void CheckInstrument();
-// Lets the frame and the instrument see a press they have not seen yet.
+// Lets the frame see a press it has not seen yet.
 void SeePendingPress();
 // Releases the main canvas and ends the process.
 void QuitProgram();

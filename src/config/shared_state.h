@@ -26,9 +26,9 @@ struct ShellState {
   int InstrumentChoice = 0;
   // Input.
   int MouseX = 0, MouseY = 0, MouseLeft = 0, MouseRight = 0, ClickState = 0;
-  // A press on the main canvas that no frame, or no instrument check, has
-  // seen yet: a release before the next tick must not lose it.
-  bool PressUnseenByFrame = false, PressUnseenByInstrument = false;
+  // A press on the main canvas that no frame has seen yet: a release
+  // before the next tick must not lose it.
+  bool PressUnseenByFrame = false;
   // Layout.
   int PanelX = 650;
   int RightColumnX = 800;

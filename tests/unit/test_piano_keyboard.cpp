@@ -383,15 +383,18 @@ class PianoProgramTest : public PianoTest {
   }
 };
 
-TEST_F(PianoProgramTest, AClickOnAKeySoundsItsSampleOnTheNextTick) {
+TEST_F(PianoProgramTest, AClickOnAKeySoundsItsSampleTheMomentItIsPressed) {
   audio_.ClearLog();
   const auto [x, y] = KeyPoint(19);
   Send(EventKind::MouseMove, 0, x, y);
   Send(EventKind::MouseDown, 1, x, y);
-  Tick();  // the keyboard reads the mouse and queues the note
-  EXPECT_TRUE(Cued().empty());
-  Tick();  // the queue starts it
+  // The keyboard reads the press as it comes: the note is queued for now,
+  // and the queue's next look (the fine timer, here a tick) starts it.
+  EXPECT_EQ(StartedNotes(), std::vector<int>{19});
+  Tick();
   ASSERT_EQ(Cued().size(), 1u);
+  Tick();
+  ASSERT_EQ(Cued().size(), 1u) << "held, the key sounds once";
   EXPECT_NE(Cued()[0].find("19.ogg"), std::string::npos) << Cued()[0];
   Send(EventKind::MouseUp, 1, x, y);
   for (int i = 0; i < 4; ++i) Tick();
@@ -406,7 +409,9 @@ TEST_F(PianoProgramTest, TheMonochordTakesTheMouseWhenItIsTheInstrument) {
   Send(EventKind::MouseDown, 1, x, y);
   Tick();
   EXPECT_TRUE(KeysDown().empty());
-  EXPECT_EQ(StartedNotes(), std::vector<int>{25});  // (452 - 50 - 9) div 22 + 8
+  // (452 - 50 - 9) div 22 + 8, sounded at the press.
+  ASSERT_EQ(Cued().size(), 1u);
+  EXPECT_NE(Cued()[0].find("25.ogg"), std::string::npos) << Cued()[0];
 }
 
 TEST_F(PianoProgramTest, APressedKeyIsDrawnWithItsPiecesWhereTheKeyLies) {
