@@ -1,6 +1,10 @@
 // Zelvio: an ear-training program.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/startup.h"
 #include "config/paths.h"
 #include "platform/audio/audio.h"
@@ -8,8 +12,24 @@
 #include "platform/gui/wx/wx_backend.h"
 #include "platform/streams/archive.h"
 #include "platform/system/system.h"
+#include "sound/midi.h"
 
 int main(int argc, char** argv) {
+  // Version and help are answered before the toolkit starts, so they work
+  // without a display and never open a window.
+  const zelvio::CommandLine line =
+      zelvio::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::getenv("ZELVIO_TRACE"));
+  switch (line.action) {
+    case zelvio::CommandLine::Action::ShowVersion: std::fputs(zelvio::VersionText().c_str(), stdout); return 0;
+    case zelvio::CommandLine::Action::ShowHelp: std::fputs(zelvio::HelpText().c_str(), stdout); return 0;
+    case zelvio::CommandLine::Action::Refuse:
+      std::fprintf(stderr, "zelvio: %s (see zelvio --help)\n", line.problem.c_str());
+      return 2;
+    case zelvio::CommandLine::Action::Run: break;
+  }
+  zelvio::sys::EnableTrace(line.trace);
+  zelvio::SetMidiTrace([](const std::string& text) { zelvio::sys::Trace(text); });
+
   // The archive comes before every other layer.
   zelvio::streams::RegisterArchive("DATEN.ZIP", zelvio::streams::EmbeddedArchiveBytes());
   if (!zelvio::gui::wxb::Initialise(argc, argv)) {

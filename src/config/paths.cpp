@@ -1,7 +1,6 @@
 #include "config/paths.h"
 
 #include <cctype>
-#include <cstdio>
 
 #include "config/ini.h"
 #include "config/localisation.h"
@@ -84,7 +83,7 @@ void RefreshLessonFile() {
   const std::string source = p.ResourcePrefix + "LektionenVoll.ini" + LanguageSuffix(LanguageIndex());
   if (streams::FileExists(source)) {
     if (streams::CopyFile(source, p.DataFolder + "Lektionen.ini"))
-      std::printf("lessons: copied %s to the lesson file\n", source.c_str());
+      sys::Trace("lessons: copied " + source + " to the lesson file");
   }
   IniClass::UpdateIniFile(p.DataFolder + "Lektionen.ini");
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -133,6 +134,21 @@ bool OpenUrl(const std::string& url) {
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+bool g_trace = false;
+}  // namespace
+
+void EnableTrace(bool on) { g_trace = on; }
+bool TraceEnabled() { return g_trace; }
+
+void Trace(const std::string& line) {
+  if (!g_trace) return;
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  // Tests and benchmarks read the lines while the program runs.
+  std::fflush(stdout);
 }
 
 void EndProcess(int code) {
