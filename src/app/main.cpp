@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_icon.h"
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "config/paths.h"
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
 
   // The archive comes before every other layer.
   zelvio::streams::RegisterArchive("DATEN.ZIP", zelvio::streams::EmbeddedArchiveBytes());
-  if (!zelvio::gui::wxb::Initialise(argc, argv)) {
+  const zelvio::gui::wxb::DesktopIdentity desktop{zelvio::kApplicationId, "Zelvio", zelvio::ApplicationIconPngs()};
+  if (!zelvio::gui::wxb::Initialise(argc, argv, desktop)) {
     std::fprintf(stderr, "zelvio: cannot open a window (is a display available?)\n");
     return 1;
   }
