@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up figures of the real program under Xvfb: time from exec to the
 # first painted frame (median of 5 runs, first run on an empty data folder)
-# and the resident memory once started. Prints figures; never fails on speed.
+# and the resident memory once started (the time is the program's own trace
+# line, printed with ZELVIO_TRACE=1). Prints figures; never fails on speed.
 # Usage: bench/startup.sh [path/to/zelvio]
 set -euo pipefail
 PROGRAM="${1:-$(dirname "$0")/../build/src/app/zelvio}"
@@ -13,7 +14,7 @@ trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT
 for _ in $(seq 50); do DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 times=()
 for run in 1 2 3 4 5; do
-  DISPLAY=":$n" XDG_DATA_HOME="$tmp/data" ALSOFT_DRIVERS=null "$PROGRAM" >"$tmp/out" 2>&1 &
+  DISPLAY=":$n" XDG_DATA_HOME="$tmp/data" ALSOFT_DRIVERS=null ZELVIO_TRACE=1 "$PROGRAM" >"$tmp/out" 2>&1 &
   pid=$!
   for _ in $(seq 100); do grep -q "first frame" "$tmp/out" && break; sleep 0.05; done
   sleep 2

@@ -23,13 +23,14 @@ namespace zelvio {
 
 namespace {
 
-// Diagnostics: how long the start took, once, on standard output.
+// Diagnostics: how long the start took, once (the start-up benchmark reads it).
 void ReportFirstFrame() {
   static bool reported = false;
-  if (reported) return;
+  if (reported || !sys::TraceEnabled()) return;
   reported = true;
-  std::printf("startup: first frame after %.1f ms\n", sys::ProcessAgeMs());
-  std::fflush(stdout);
+  char line[64];
+  std::snprintf(line, sizeof line, "startup: first frame after %.1f ms", sys::ProcessAgeMs());
+  sys::Trace(line);
 }
 
 }  // namespace

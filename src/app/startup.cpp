@@ -25,14 +25,14 @@ namespace {
 std::shared_ptr<draw::Image> LoadImage(const std::string& entry) {
   const auto bytes = streams::ReadBytes(Paths().ResourcePrefix + entry);
   auto img = bytes ? draw::Image::DecodePng(*bytes) : nullptr;
-  if (!img) std::printf("resources: image %s is missing from the archive\n", entry.c_str());
+  if (!img) sys::Trace("resources: image " + entry + " is missing from the archive");
   return img;
 }
 
 std::shared_ptr<draw::ImageFont> LoadFont(const std::string& entry, int size, bool smooth) {
   const auto bytes = streams::ReadBytes(Paths().ResourcePrefix + entry);
   auto font = bytes ? draw::ImageFont::Load(*bytes, size, smooth) : nullptr;
-  if (!font) std::printf("resources: font %s is missing from the archive\n", entry.c_str());
+  if (!font) sys::Trace("resources: font " + entry + " is missing from the archive");
   return font;
 }
 

@@ -1,9 +1,8 @@
 #include "config/ini.h"
 
-#include <cstdio>
-
 #include "config/paths.h"
 #include "platform/streams/streams.h"
+#include "platform/system/system.h"
 
 namespace zelvio {
 namespace {
@@ -43,13 +42,13 @@ IniClass& IniClass::Lade(const std::string& path) {
     const auto bytes = streams::ReadBytes(path, kMaxIniBytes);
     if (!bytes) {
       obj->savable_ = false;
-      std::printf("ini: %s could not be read; it will not be written\n", path.c_str());
+      sys::Trace("ini: " + path + " could not be read; it will not be written");
     } else {
       bool lossless = true;
       obj->Text = streams::DecodeText(*bytes, &lossless);
       if (!lossless) {
         obj->savable_ = false;
-        std::printf("ini: %s is not a valid text; it will not be written\n", path.c_str());
+        sys::Trace("ini: " + path + " is not a valid text; it will not be written");
       }
     }
   } else if (!streams::IsArchivePath(path) && streams::PathExists(path)) {

@@ -1,7 +1,6 @@
 #include "config/paths.h"
 
 #include <cctype>
-#include <cstdio>
 
 #include "config/ini.h"
 #include "config/localisation.h"
@@ -106,7 +105,7 @@ void InstallLessonSet(int languageIndex) {
   // other languages only when the file holds another language's set.
   if (languageIndex != 1 && !missing && IniClass::Lesen("", "Allgemein", kLessonSetKey) == set) return;
   if (!streams::CopyFile(p.ResourcePrefix + set, lessonFile)) return;
-  std::printf("lessons: copied %s to the lesson file\n", set.c_str());
+  sys::Trace("lessons: copied " + set + " to the lesson file");
   IniClass::UpdateIniFile(lessonFile);
   IniClass::Schreiben("", "Allgemein", kLessonSetKey, set);
 }
@@ -116,7 +115,7 @@ void RefreshLessonFile() {
   const std::string source = p.ResourcePrefix + "LektionenVoll.ini" + LanguageSuffix(LanguageIndex());
   if (streams::FileExists(source)) {
     if (streams::CopyFile(source, p.DataFolder + "Lektionen.ini"))
-      std::printf("lessons: copied %s to the lesson file\n", source.c_str());
+      sys::Trace("lessons: copied " + source + " to the lesson file");
   }
   IniClass::UpdateIniFile(p.DataFolder + "Lektionen.ini");
 }

@@ -28,7 +28,7 @@ int FloorMod(int a, int b) { return a - FloorDiv(a, b) * b; }
 std::shared_ptr<draw::Image> LoadArchiveImage(const std::string& entry) {
   const auto bytes = streams::ReadBytes(Paths().ResourcePrefix + entry);
   auto img = bytes ? draw::Image::DecodePng(*bytes) : nullptr;
-  if (!img) std::printf("resources: image %s is missing from the archive\n", entry.c_str());
+  if (!img) sys::Trace("resources: image " + entry + " is missing from the archive");
   return img;
 }
 

@@ -1,6 +1,5 @@
 #include "instruments/monochord.h"
 
-#include <cstdio>
 #include <string>
 
 #include "config/paths.h"
@@ -23,7 +22,7 @@ constexpr int kMonoChoice = 1;
 std::shared_ptr<draw::Image> LoadArchiveImage(const std::string& entry) {
   const auto bytes = streams::ReadBytes(Paths().ResourcePrefix + entry);
   auto img = bytes ? draw::Image::DecodePng(*bytes) : nullptr;
-  if (!img) std::printf("resources: image %s is missing from the archive\n", entry.c_str());
+  if (!img) sys::Trace("resources: image " + entry + " is missing from the archive");
   return img;
 }
 

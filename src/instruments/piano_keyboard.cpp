@@ -1,7 +1,6 @@
 #include "instruments/piano_keyboard.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "config/paths.h"
@@ -35,7 +34,7 @@ constexpr KeyRow kOctave[12] = {
 std::shared_ptr<draw::Image> LoadArchiveImage(const std::string& entry) {
   const auto bytes = streams::ReadBytes(Paths().ResourcePrefix + entry);
   auto img = bytes ? draw::Image::DecodePng(*bytes) : nullptr;
-  if (!img) std::printf("resources: image %s is missing from the archive\n", entry.c_str());
+  if (!img) sys::Trace("resources: image " + entry + " is missing from the archive");
   return img;
 }
 

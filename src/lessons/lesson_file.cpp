@@ -1,7 +1,6 @@
 #include "lessons/lesson_file.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "config/ini.h"
 #include "config/localisation.h"
@@ -11,6 +10,7 @@
 #include "exercises/lists.h"
 #include "exercises/scoring.h"
 #include "exercises/task_generation.h"
+#include "platform/system/system.h"
 
 namespace zelvio {
 namespace {
@@ -80,7 +80,7 @@ bool Playable(int kind, const LessonState& c) {
 // Nothing of the refused lesson is taken over. Where the loaded lesson is of
 // another kind it cannot stand in, so the theme is left with nothing to ask.
 void Refuse(int kind, const std::string& section) {
-  std::printf("lessons: [%s] leaves nothing to ask; not loaded\n", section.c_str());
+  sys::Trace("lessons: [" + section + "] leaves nothing to ask; not loaded");
   Shell().MessageText = LocalizeString("{{LessonNotPlayable}}");
   LessonFileState& state = FileState();
   if (state.LoadedKind == kind) return;
@@ -132,7 +132,7 @@ bool LoadLesson(int kind, int n) {
 bool WriteLesson(int kind, int n) {
   const std::string section = SectionOf(KindWord(kind), n);
   if (n < 1 || n > kLastLessonNumber || !Read(section, "Name").empty()) {
-    std::printf("lessons: [%s] is taken; the new lesson is not written\n", section.c_str());
+    sys::Trace("lessons: [" + section + "] is taken; the new lesson is not written");
     Shell().MessageText = LocalizeString("{{LessonFileFull}}");
     return false;
   }

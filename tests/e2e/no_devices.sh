@@ -42,6 +42,7 @@ mkdir -p "$tmp/data" "$tmp/home"
 DISPLAY=$display HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" \
   ALSOFT_DRIVERS=zelvio-no-such-driver ALSA_CONFIG_PATH="$tmp/asound.conf" \
   JACK_DEFAULT_SERVER="zelvio-none-$$" \
+  ZELVIO_TRACE=1 \
   "$exe" > "$tmp/out.log" 2> "$tmp/err.log" &
 app_pid=$!
 

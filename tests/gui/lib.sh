@@ -3,6 +3,10 @@
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# The program prints its trace lines only when asked; they land in
+# program.out, which a failing test shows.
+export ZELVIO_TRACE=1
+
 PIDS=()
 TMP_ROOT=$(mktemp -d /tmp/zelvio-gui-XXXXXX)
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -153,6 +154,21 @@ bool OpenUrl(const std::string& url) {
   } while (got < 0 && errno == EINTR);
   close(report[0]);
   return got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+namespace {
+bool g_trace = false;
+}  // namespace
+
+void EnableTrace(bool on) { g_trace = on; }
+bool TraceEnabled() { return g_trace; }
+
+void Trace(const std::string& line) {
+  if (!g_trace) return;
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  // Tests and benchmarks read the lines while the program runs.
+  std::fflush(stdout);
 }
 
 void EndProcess(int code) {

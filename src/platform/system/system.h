@@ -87,6 +87,14 @@ double ProcessAgeMs();
 // Opens a web address in the desktop's browser; false when it could not.
 bool OpenUrl(const std::string& url);
 
+// Trace lines: diagnostics on standard output, written only when asked for
+// (the --trace option or ZELVIO_TRACE); off by default so that a start from
+// the desktop's menu prints nothing.
+void EnableTrace(bool on);
+bool TraceEnabled();
+// Writes one line (a newline is added) when tracing is on.
+void Trace(const std::string& line);
+
 // Ends the process at once with this exit code.
 [[noreturn]] void EndProcess(int code);
 

@@ -3,6 +3,9 @@
 #include <wx/display.h>
 #include <wx/gauge.h>
 #include <wx/html/htmlwin.h>
+#include <wx/iconbndl.h>
+#include <wx/imagpng.h>
+#include <wx/mstream.h>
 #include <wx/rawbmp.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
@@ -140,6 +143,9 @@ std::string U(const wxString& s) { return std::string(s.utf8_str()); }
 
 class WxBackend : public Backend {
  public:
+  // The icons every window gets from now on.
+  void SetIcons(const wxIconBundle& icons) { icons_ = icons; }
+
   void Created(Gadget g, const Record& r) override {
     wxWindow* parent = WindowFor(r.parent);
     const wxRect rect(r.shape.x, r.shape.y, r.shape.w, r.shape.h);
@@ -152,6 +158,7 @@ class WxBackend : public Backend {
         f->SetClientSize(r.shape.w, r.shape.h);
         if (r.style & kStatusBar) f->CreateStatusBar();
         if (r.style & kMenuBar) f->SetMenuBar(new wxMenuBar);
+        if (!icons_.IsEmpty()) f->SetIcons(icons_);
         Register(g, f);
         if (r.visible) f->Show();
         break;
@@ -526,6 +533,7 @@ class WxBackend : public Backend {
 
   std::map<Gadget, wxWindow*> windows_;
   std::map<wxWindow*, Gadget> ids_;
+  wxIconBundle icons_;
   std::map<Gadget, bool> menuDirty_;
   std::map<int, Gadget> menuIds_;
   std::map<Gadget, std::string> htmlShown_;
@@ -545,10 +553,40 @@ wxIMPLEMENT_APP_NO_MAIN(zelvio::gui::wxb::App);
 
 namespace zelvio::gui::wxb {
 
-bool Initialise(int& argc, char** argv) {
-  if (!wxEntryStart(argc, argv)) return false;
+namespace {
+
+wxIconBundle DecodeIcons(const std::vector<std::string_view>& pngs) {
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  wxIconBundle bundle;
+  for (std::string_view png : pngs) {
+    wxMemoryInputStream stream(png.data(), png.size());
+    const wxImage image(stream, wxBITMAP_TYPE_PNG);
+    if (!image.IsOk()) continue;
+    wxIcon icon;
+    icon.CopyFromBitmap(wxBitmap(image));
+    bundle.AddIcon(icon);
+  }
+  return bundle;
+}
+
+}  // namespace
+
+bool Initialise(int& argc, char** argv, const DesktopIdentity& identity) {
+  // GTK takes the program's name from the first argument: it becomes the
+  // instance part of WM_CLASS and, on Wayland, the application id. Both must
+  // be the desktop entry's name, whatever the executable is called.
+  static std::string programName;
+  static std::vector<char*> args;
+  programName = identity.applicationId;
+  args.assign(argv, argv + argc);
+  args.push_back(nullptr);
+  if (argc > 0 && !programName.empty()) args[0] = programName.data();
+  if (!wxEntryStart(argc, args.data())) return false;
   if (!wxTheApp || !wxTheApp->CallOnInit()) return false;
+  wxTheApp->SetAppName(W(identity.applicationId));
+  wxTheApp->SetClassName(W(identity.applicationId));
   static WxBackend backend;
+  backend.SetIcons(DecodeIcons(identity.iconPngs));
   g_backend = &backend;
   return true;
 }

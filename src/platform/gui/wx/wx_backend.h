@@ -2,12 +2,26 @@
 // so the program can start the toolkit without including wx.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/gui/gui.h"
 
 namespace zelvio::gui::wxb {
 
+// What the desktop knows the program by: the shell matches the windows'
+// class (and on Wayland the application id) to the desktop entry of that
+// name, and shows the icon in the task switcher.
+struct DesktopIdentity {
+  std::string applicationId;
+  std::string displayName;
+  // PNG files of the window icon in several sizes; the data must outlive the toolkit.
+  std::vector<std::string_view> iconPngs;
+};
+
 // Starts the toolkit. False when it cannot (no display).
-bool Initialise(int& argc, char** argv);
+bool Initialise(int& argc, char** argv, const DesktopIdentity& identity);
 // The backend object; valid after Initialise.
 Backend& Instance();
 // Closes the toolkit down.
