@@ -2,7 +2,8 @@
 # The real program under Xvfb on laptop screens of 1024 x 768 and 1366 x 768:
 # it starts, its window fits the screen, and an interval question is
 # answered by clicking its button. On the smaller one, the direction button
-# is double-clicked and tapped faster than a tick: every press acts once.
+# is double-clicked and tapped faster than a tick: every press acts once;
+# and the window made too small by the window system comes back whole.
 set -euo pipefail
 PROGRAM="$1"
 source "$(dirname "$0")/lib.sh"
@@ -82,6 +83,11 @@ for screen in 1024x768 1366x768; do
     sleep 0.5
     screenshot "$TMP_ROOT/tap.png"
     [[ $(direction_digest "$TMP_ROOT/tap.png") == "${states[3]}" ]] || fail "a quick tap was lost"
+    # Made smaller than its minimum by the window system, it comes back whole.
+    xdotool windowsize "$WINDOW" 500 300
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+    [[ $WIDTH -ge 990 && $HEIGHT -ge 668 ]] || fail "the window stayed at $WIDTH x $HEIGHT"
   fi
   stop_recording_program
   pkill -P $$ Xvfb 2>/dev/null || true

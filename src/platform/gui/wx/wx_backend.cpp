@@ -389,7 +389,20 @@ class WxBackend : public Backend {
       if (w->GetPosition() != pos) w->Move(pos);
       const wxSize minimum(r.minW > 0 ? r.minW : -1, r.minH > 0 ? r.minH : -1);
       if (w->GetMinClientSize() != minimum) w->SetMinClientSize(minimum);
-      if (w->GetClientSize() != wxSize(r.shape.w, r.shape.h)) w->SetClientSize(r.shape.w, r.shape.h);
+      const wxSize have = w->GetClientSize();
+      if (have != wxSize(r.shape.w, r.shape.h)) {
+        // Made smaller than allowed from outside (a window manager honours
+        // the minimum; without one anybody may resize the window), GTK may
+        // still take the window for the size it last asked for and send
+        // nothing: ask for another size first, and for the right one once
+        // that request has gone out.
+        if (have.x < r.minW || have.y < r.minH) {
+          w->SetClientSize(r.shape.w, r.shape.h + 1);
+          w->CallAfter([w, want = wxSize(r.shape.w, r.shape.h)] { w->SetClientSize(want); });
+        } else {
+          w->SetClientSize(r.shape.w, r.shape.h);
+        }
+      }
       if (w->IsShown() != r.visible) w->Show(r.visible);
       if (w->IsEnabled() != r.enabled) w->Enable(r.enabled);
       FlushMenus();
