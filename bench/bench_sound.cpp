@@ -4,7 +4,11 @@
 //  - how closely queued notes follow their plan: a run of 60 notes through
 //    the real timers into OpenAL Soft's wave writer, onsets found in the file
 //    against the plan (median and 95th percentile of the error), and the
-//    queue's own lateness (when it started each note against its due time).
+//    queue's own lateness (when it started each note against its due time);
+//    onsets are given at the first sound and at the perceived onset (where
+//    the note comes within 10 dB of its peak, as sample_analysis.h finds it);
+//  - per instrument, where in its sample each note is heard to begin: the
+//    spread of these is how uneven a melody's rhythm sounds.
 // Environment: ZELVIO_BENCH_PERIOD sets OpenAL's mixing period in frames
 // (default: OpenAL's own, 1024).
 #include <sys/resource.h>
@@ -163,8 +167,9 @@ bool OnsetFigures(const std::string& wavPath, const char* period) {
   std::vector<double> lateness;
   for (std::size_t i = 0; i < plan.size(); ++i) lateness.push_back(resumes[i] - static_cast<double>(plan[i].zeit));
 
-  // The heard part: each onset found where the note's sample fits best.
-  std::vector<double> offsets;
+  // The heard part: each onset found where the note's sample fits best; the
+  // perceived onset lies where that sample comes within 10 dB of its peak.
+  std::vector<double> offsets, perceived;
   const long first = e2e::FirstSound(*rec);
   long firstOnset = first;
   const long window = rec->rate * 40 / 1000;
@@ -177,13 +182,17 @@ bool OnsetFigures(const std::string& wavPath, const char* period) {
         e2e::BestMatch(*rec, e2e::MonoAt(*pcm, rec->rate), expected - window, expected + window, rec->rate * 30 / 1000);
     if (i == 0) firstOnset = m.at;
     offsets.push_back((m.at - firstOnset) * 1000.0 / rec->rate - static_cast<double>(plan[i].zeit - plan[0].zeit));
+    const analysis::Attack attack = analysis::AttackOf(e2e::MonoAt(*pcm, rec->rate), rec->rate);
+    perceived.push_back(offsets.back() + attack.perceivedMs);
   }
   const double centre = Percentile(offsets, 0.5);
   if (std::getenv("ZELVIO_BENCH_VERBOSE"))
     for (std::size_t i = 0; i < plan.size(); ++i)
       std::printf("  note %2zu: heard %+6.2f ms, started %5.2f ms late\n", i, offsets[i] - centre, lateness[i]);
-  std::vector<double> errors;
+  std::vector<double> errors, perceivedErrors;
   for (double o : offsets) errors.push_back(std::abs(o - centre));
+  const double perceivedCentre = Percentile(perceived, 0.5);
+  for (double o : perceived) perceivedErrors.push_back(std::abs(o - perceivedCentre));
 
   std::printf("Onsets of %d queued notes against their plan (OpenAL period %s frames at %d Hz = %.1f ms):\n", kNotes,
               period, rec->rate, std::atof(period) * 1000.0 / rec->rate);
@@ -192,10 +201,34 @@ bool OnsetFigures(const std::string& wavPath, const char* period) {
       "ms\n",
       Percentile(errors, 0.5), Percentile(errors, 0.95), Percentile(errors, 1.0));
   std::printf(
+      "  at the perceived onset (-10 dB), |error| around the median: median %.2f ms, 95th percentile %.2f ms, max %.2f "
+      "ms\n",
+      Percentile(perceivedErrors, 0.5), Percentile(perceivedErrors, 0.95), Percentile(perceivedErrors, 1.0));
+  std::printf(
       "  started by the queue after their due time:                 median %.2f ms, 95th percentile %.2f ms, max %.2f "
       "ms\n",
       Percentile(lateness, 0.5), Percentile(lateness, 0.95), Percentile(lateness, 1.0));
   return true;
+}
+
+// Where each instrument's notes are heard to begin within their samples.
+void PerceivedOnsetFigures() {
+  std::printf("Perceived onsets in the samples (first sound to -10 dB of the peak, ms):\n");
+  for (const char* name : {"Piano", "Orgel ", "Strings", "Flute"}) {
+    std::vector<double> rise, at;
+    for (int n = 0; n <= 36; ++n) {
+      const auto bytes = streams::ReadBytes(std::string(kResourcePrefix) + name + std::to_string(n) + ".ogg");
+      const auto pcm = bytes ? audio::DecodeOggVorbis(*bytes) : std::nullopt;
+      if (!pcm) continue;
+      const analysis::Attack a = analysis::AttackOf(e2e::MonoAt(*pcm, pcm->rate), pcm->rate);
+      rise.push_back(a.RiseMs());
+      at.push_back(a.perceivedMs);
+    }
+    if (at.empty()) continue;
+    std::printf("  %-8s rise median %5.1f, max %5.1f; onset from the file's start %5.1f to %5.1f (spread %5.1f)\n",
+                name, Percentile(rise, 0.5), Percentile(rise, 1.0), Percentile(at, 0.0), Percentile(at, 1.0),
+                Percentile(at, 1.0) - Percentile(at, 0.0));
+  }
 }
 
 }  // namespace
@@ -216,6 +249,7 @@ int main() {
   // Loading goes through OpenAL too, so its buffer copies are counted.
   if (audio::Initialise()) LoadFigures();
   audio::Shutdown();
+  PerceivedOnsetFigures();
   OnsetFigures(wav, period);
   return 0;
 }

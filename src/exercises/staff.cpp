@@ -1,6 +1,8 @@
 #include "exercises/staff.h"
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 
 #include "config/ini.h"
 #include "config/paths.h"
@@ -20,7 +22,8 @@ constexpr int kWholeNoteFrame = 2;
 constexpr int kAccidentalFrameBase = 8;  // + VorZeichen: 9 sharp, 10 flat
 constexpr int kStemDownAbove = 12;       // from the middle line (13) up, stems point down
 constexpr int kFirstLedgerBelow = 7, kFirstLedgerAbove = 19;
-constexpr int kMelodyTheme = 3, kChordTheme = 2;
+constexpr int kIntervalTheme = 1, kChordTheme = 2, kMelodyTheme = 3;
+constexpr int kLettersPerOctave = 7;
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int FloorMod(int a, int b) { return a - FloorDiv(a, b) * b; }
@@ -52,6 +55,65 @@ ChromaTyp ParseChromaRow(const std::string& text) {
 
 // Sounds one note the student clicked on the staff, softer than a key.
 void PlayClickedNote(int note) { SoundTyp::AddSound(sys::Millis(), note + kTonOffset, 1, 40, 500, 0, nullptr, 1.0f); }
+
+// Which numbers of letter steps (bit k = k steps, counted in the direction
+// of the interval) a distance of d semitones may be written with: a minor
+// second is a second (one letter), a major sixth a sixth (five letters). The
+// tritone of an interval question may be an augmented fourth or a
+// diminished fifth.
+constexpr std::array<unsigned, 12> kIntervalLetters = {
+    1u << 0, 1u << 1, 1u << 1, 1u << 2, 1u << 2, 1u << 3, (1u << 3) | (1u << 4),
+    1u << 4, 1u << 5, 1u << 5, 1u << 6, 1u << 6};
+
+// In a chord built on its root, six semitones are a diminished fifth and
+// eight an augmented fifth (the only chords holding them), and nine the
+// diminished seventh of a diminished seventh chord.
+std::array<unsigned, 12> ChordLetters() {
+  std::array<unsigned, 12> letters = kIntervalLetters;
+  letters[6] = 1u << 4;
+  letters[8] = 1u << 4;
+  const QuestionState& q = Question();
+  std::array<bool, 12> held{};
+  for (int n : {q.QuestionNote2, q.QuestionNote3, q.QuestionNote4})
+    held[static_cast<size_t>(FloorMod(n - q.QuestionNote1, 12))] = true;
+  if (held[3] && held[6] && held[9]) letters[9] = 1u << 6;
+  return letters;
+}
+
+// The row of semitone s: its first (sharp) form, or the flat form when the
+// key's list names it.
+int KeyRow(int s, int key) {
+  const StaffState& st = Staff();
+  int r = 0;
+  while (r < kChromaRows && st.ChromaTable[static_cast<size_t>(r)].Midi != s) ++r;
+  if (r == kChromaRows) return 0;
+  char twoDigits[3];
+  std::snprintf(twoDigits, sizeof twoDigits, "%02d", s);
+  const std::string flats = Noten::GetSkalaString(FloorMod(key, 12));
+  if (st.ChromaTable[static_cast<size_t>(r)].VorZeichen > 0 && flats.find(twoDigits) != std::string::npos) return r + 1;
+  return r;
+}
+
+// The row of note n written against the question's first note: the form
+// (sharp or flat) whose letter lies as many steps from the first note's as
+// the interval's number asks. The first note keeps the form its own key
+// gives it; where neither form fits (the note would need a double
+// accidental, E-sharp, B-sharp, C-flat or F-flat) the key's form stays.
+int IntervalRow(int n, const std::array<unsigned, 12>& letters) {
+  const StaffState& st = Staff();
+  const int first = Question().QuestionNote1;
+  const int firstLetter = st.ChromaTable[static_cast<size_t>(KeyRow(FloorMod(first, 12), first))].NotenPos;
+  const int s = FloorMod(n, 12);
+  const int keyRow = KeyRow(s, first);
+  const unsigned allowed = letters[static_cast<size_t>(FloorMod(std::abs(n - first), 12))];
+  for (int r : {keyRow, keyRow - 1, keyRow + 1}) {
+    if (r < 0 || r >= kChromaRows || st.ChromaTable[static_cast<size_t>(r)].Midi != s) continue;
+    const int letter = st.ChromaTable[static_cast<size_t>(r)].NotenPos;
+    const int steps = FloorMod(n >= first ? letter - firstLetter : firstLetter - letter, kLettersPerOctave);
+    if (allowed & (1u << steps)) return r;
+  }
+  return keyRow;
+}
 
 }  // namespace
 
@@ -174,9 +236,9 @@ void Noten::ChangeOneAtMaus() {
     const int clicked = (170 - s.MouseY + st.StaffY) / 4 + kChromaRows;
     const int octave = clicked / kChromaRows;
     const int semitone = st.ChromaTable[static_cast<size_t>(clicked % kChromaRows)].Midi;
-    const int chroma = ChromaVonMidi(semitone) + kChromaRows * octave;
-    if (chroma == n.ChromaPos) return;
     const int note = 12 * octave + semitone;
+    const int chroma = ChromaVonMidi(note);
+    if (chroma == n.ChromaPos) return;
     // A chord is written upwards from its root.
     if (s.Theme == kChordTheme && note < e.Entered[0]) return;
     n.ChangeOne(chroma, 0);
@@ -231,20 +293,14 @@ std::string Noten::GetSkalaString(int k) {
 }
 
 int Noten::ChromaVonMidi(int n) {
-  const StaffState& st = Staff();
-  // The melody exercise has a key; the others spell from the question's first note.
-  const int key = Shell().Theme == kMelodyTheme ? Lesson().KeyNote : Question().QuestionNote1;
-  const std::string flats = GetSkalaString(FloorMod(key, 12));
-  const int s = FloorMod(n, 12);
+  const int theme = Shell().Theme;
   const int o = FloorDiv(n, 12);
-  int r = 0;
-  while (r < kChromaRows && st.ChromaTable[static_cast<size_t>(r)].Midi != s) ++r;
-  if (r == kChromaRows) r = 0;
-  char twoDigits[3];
-  std::snprintf(twoDigits, sizeof twoDigits, "%02d", s);
-  if (st.ChromaTable[static_cast<size_t>(r)].VorZeichen > 0 && flats.find(twoDigits) != std::string::npos)
-    return r + 1 + kChromaRows * o;
-  return r + kChromaRows * o;
+  // The melody exercise writes in its key. The interval and chord exercises
+  // write every note as the interval it forms with the question's first note.
+  if (theme == kIntervalTheme) return IntervalRow(n, kIntervalLetters) + kChromaRows * o;
+  if (theme == kChordTheme) return IntervalRow(n, ChordLetters()) + kChromaRows * o;
+  const int key = theme == kMelodyTheme ? Lesson().KeyNote : Question().QuestionNote1;
+  return KeyRow(FloorMod(n, 12), key) + kChromaRows * o;
 }
 
 std::string Noten::GetChromaNotenName(int n) {

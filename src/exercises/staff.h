@@ -64,7 +64,9 @@ class Noten {
   static void AllErrorChecksOff();
   // Error circle on note k, counted from 1.
   static void ErrorCheckAn(int k);
-  // Chroma index of note number n, spelled as the current key asks.
+  // Chroma index of note number n: in the melody exercise spelled as its key
+  // asks, in the interval and chord exercises as the interval it forms with
+  // the question's first note.
   static int ChromaVonMidi(int n);
   // The name token of note number n's written form.
   static std::string GetChromaNotenName(int n);

@@ -1,6 +1,7 @@
 #include "sound/players.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -25,30 +26,35 @@ void AddNote(std::int64_t start, int note, std::int64_t at, int velocity, int le
 
 int PitchClass(int n) { return ((n % 12) + 12) % 12; }
 
-// The steps s[0..8] of the lesson's scale, walked from the first note's
-// place in it; s[0] is always 0.
-std::array<int, 9> ScaleSteps(int first) {
+// The sizes of the steps s[0..8] from the first note through the lesson's
+// scale (the notes of Scala2 and Scala3), upwards or downwards from its place
+// in it; s[0] is always 0. A whole tone is preferred to a semitone, so that a
+// chromatic scale walks in whole tones; a wider gap (a pentatonic scale's
+// minor third, a triad's thirds) is crossed in one step to the next scale note.
+std::array<int, 9> ScaleSteps(int first, int direction) {
   const LessonState& q = Lesson();
   std::array<int, 9> s{};
   if (q.Scale3Text.size() >= 20) {
-    // A long "Scala3" (such as the chromatic list) names no steps: walk the major scale.
-    s = {0, 2, 2, 1, 2, 2, 2, 1, 0};
+    // A long "Scala3" (such as the chromatic list) names no steps: walk the
+    // major scale from the first note, down as from its octave above.
+    s = direction > 0 ? std::array<int, 9>{0, 2, 2, 1, 2, 2, 2, 1, 0} : std::array<int, 9>{0, 1, 2, 2, 2, 1, 2, 2, 0};
     return s;
   }
-  const auto& scala2 = q.ScaleTable[2];
-  const auto& scala3 = q.ScaleTable[3];
+  auto onScale = [&q](int p) {
+    const auto pc = static_cast<std::size_t>(PitchClass(p));
+    return q.ScaleTable[2][pc] != 0 || q.ScaleTable[3][pc] != 0;
+  };
   int p = first - q.KeyNote;
   for (int k = 1; k <= 7; ++k) {
-    if (scala2[PitchClass(p + 2)]) {
+    if (onScale(p + 2 * direction)) {
       s[k] = 2;
-      p += 2;
-    } else if (scala2[PitchClass(p + 1)]) {
+    } else if (onScale(p + direction)) {
       s[k] = 1;
-      p += 1;
-    } else if (scala3[PitchClass(p + 3)]) {
-      s[k] = 3;
-      p += 3;
+    } else {
+      for (int d = 3; d < 12 && s[k] == 0; ++d)
+        if (onScale(p + d * direction)) s[k] = d;
     }
+    p += s[k] * direction;
   }
   return s;
 }
@@ -116,39 +122,20 @@ int PlayChordSteps(int c1, int c2, int c3, int c4, int delay) {
 int PlayScaleRun(int first, int second) {
   const QuestionState& q = Question();
   const std::int64_t now = sys::Millis();
-  const std::array<int, 9> s = ScaleSteps(first);
+  // Equal notes walk as a falling run, which ends at once: the note twice.
+  const int direction = second > first ? 1 : -1;
+  const std::array<int, 9> s = ScaleSteps(first, direction);
   int stoppedAt = 8;
-  if (second > q.QuestionNote1) {
-    int x = first;
-    for (int k = 0; k <= 7; ++k) {
-      x += s[k];
-      if (x >= second) {
-        stoppedAt = k;
-        break;
-      }
-      AddNote(now, x, k * kScaleStepMs, kScaleRunVelocity, kScaleRunLength);
+  int x = first;
+  for (int k = 0; k <= 7; ++k) {
+    x += direction * s[k];
+    // k = 0 is the first note itself; a falling run sounds it before testing.
+    const bool reached = direction > 0 ? x >= second : k > 0 && x <= second;
+    if (reached) {
+      stoppedAt = k;
+      break;
     }
-  } else {
-    // Walked upwards from the second note, but heard from the top down.
-    int steps = 8;
-    int x = second;
-    for (int j = 0; j <= 7; ++j) {
-      x += s[j];
-      if (x >= q.QuestionNote1) {
-        steps = j;
-        break;
-      }
-    }
-    AddNote(now, first, 0, kScaleRunVelocity, kScaleRunLength);
-    x = second;
-    for (int k = 1; k <= 7; ++k) {
-      x += s[k];
-      if (x >= q.QuestionNote1) {
-        stoppedAt = k;
-        break;
-      }
-      AddNote(now, x, (steps - k) * kScaleStepMs, kScaleRunVelocity, kScaleRunLength);
-    }
+    AddNote(now, x, k * kScaleStepMs, kScaleRunVelocity, kScaleRunLength);
   }
   AddNote(now, second, stoppedAt * kScaleStepMs, kScaleRunVelocity, kScaleRunLength);
   const int t = stoppedAt * kScaleStepMs + 500;

@@ -87,13 +87,13 @@ class WaveOutputTest : public ::testing::Test {
   // Plays what `lay` puts into the queue through the real timers and returns
   // the recording, with the planned note starts in `planned`.
   e2e::Recording Play(const std::function<void()>& lay, std::vector<Planned>& planned,
-                      const std::function<void()>& beforeClosing = nullptr) {
+                      const std::function<void()>& beforeClosing = nullptr, const std::string& instrument = "Piano") {
     std::remove(g_wavPath.c_str());
     if (!audio::Initialise() || audio::CurrentBackend().Name() != "openal") {
       ADD_FAILURE() << "OpenAL Soft's wave writer could not be opened (ALSOFT_DRIVERS=wave, file " << g_wavPath << ")";
       return {};
     }
-    LoadInstrument("Piano");
+    LoadInstrument(instrument);
     Playback().SignalOut = 0;
     // In the program the device has been open since start-up when the first
     // note plays; the audio layer learns its timing over the first seconds.
@@ -210,6 +210,45 @@ TEST_F(WaveOutputTest, TheTestTuneSoundsAsPlanned) {
   ExpectAsPlanned(Listen(rec, planned), 6);
 }
 
+// The loudest chords the exercises play, each with its bass note and all
+// four notes at once, and the loudest intervals (a unison and an octave
+// struck together): the output keeps a decibel of headroom, and is no
+// quieter than it has to be.
+TEST_F(WaveOutputTest, TheLoudestChordsAndIntervalsPeakAtMostOneDecibelBelowFullScale) {
+  struct Chord {
+    int c1, c2, c3, c4;
+  };
+  // C major on C5 (roots as the chord generator keeps them, 12 to 24), and
+  // the loudest of the offline mixes of the headroom test (A-flat and G
+  // minor).
+  const Chord chords[] = {{24, 28, 31, 0}, {20, 23, 27, 0}, {20, 23, 27, 29}, {19, 22, 26, 0}, {22, 26, 29, 32}};
+  for (const char* instrument : {"Piano", "Strings"}) {
+    std::vector<Planned> planned;
+    const e2e::Recording rec = Play(
+        [&] {
+          Question().QuestionDirection = 2;
+          int delay = 100;
+          for (const Chord& c : chords) {
+            PlayChord(c.c1, c.c2, c.c3, c.c4, delay, 0);
+            delay += 2500;
+          }
+          Question().NoteGap = 0;
+          for (int second : {24, 36}) {
+            Question().QuestionNote1 = 24;
+            Question().QuestionNote2 = second;
+            PlayInterval(delay, 0);
+            delay += 2500;
+          }
+        },
+        planned, nullptr, instrument);
+    ASSERT_EQ(planned.size(), 29u) << instrument;
+    const double peakDb = 20.0 * std::log10(std::max(rec.peak, 1e-9));
+    std::printf("  %s: loudest sample of the recording %.2f dBFS\n", instrument, peakDb);
+    EXPECT_LE(peakDb, -1.0) << instrument;
+    EXPECT_GE(peakDb, -14.0) << instrument << ": much quieter than the chords should sound";
+  }
+}
+
 // More notes than OpenAL has sources, a few dozen sounding at any time: the
 // finished ones must be reclaimed or the later notes would stay silent.
 TEST_F(WaveOutputTest, ALongSessionDoesNotRunOutOfSources) {
@@ -251,7 +290,8 @@ int main(int argc, char** argv) {
   zelvio::e2e::TempDir dir;
   zelvio::g_wavPath = dir.Path() + "out.wav";
   std::ofstream conf(dir.Path() + "alsoft.conf");
-  conf << "[general]\nfrequency = 44100\n";
+  // No limiter: the recording must show the mix's true peaks.
+  conf << "[general]\nfrequency = 44100\noutput-limiter = false\n";
   if (const char* period = std::getenv("ZELVIO_E2E_PERIOD")) conf << "period_size = " << period << "\n";
   conf << "[wave]\nfile = " << zelvio::g_wavPath << "\n";
   conf.close();

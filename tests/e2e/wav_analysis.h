@@ -23,12 +23,14 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "sample_analysis.h"
 
 namespace zelvio::e2e {
 
 struct Recording {
   int rate = 0;
   std::vector<float> mono;  // channels averaged
+  double peak = 0.0;        // the largest sample of any channel, full scale 1
   double Seconds() const { return rate ? static_cast<double>(mono.size()) / rate : 0.0; }
 };
 
@@ -67,17 +69,18 @@ inline std::optional<Recording> ReadWav(const std::string& path) {
       for (std::size_t f = 0; f < frames; ++f) {
         float sum = 0;
         for (int c = 0; c < channels; ++c) {
+          float v = 0;
           const std::size_t at = body + (f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)) *
                                             static_cast<std::size_t>(width);
           if (bits == 16) {
-            sum += static_cast<float>(static_cast<std::int16_t>(u16(at))) / 32768.0f;
+            v = static_cast<float>(static_cast<std::int16_t>(u16(at))) / 32768.0f;
           } else if (isFloat) {
-            float v;
             std::memcpy(&v, bytes.data() + at, 4);
-            sum += v;
           } else {
-            sum += static_cast<float>(static_cast<std::int32_t>(u32(at))) / 2147483648.0f;
+            v = static_cast<float>(static_cast<std::int32_t>(u32(at))) / 2147483648.0f;
           }
+          sum += v;
+          r.peak = std::max(r.peak, static_cast<double>(std::fabs(v)));
         }
         r.mono[f] = sum / static_cast<float>(channels);
       }
@@ -88,44 +91,9 @@ inline std::optional<Recording> ReadWav(const std::string& path) {
   return std::nullopt;
 }
 
-// In-place radix-2 FFT; the size must be a power of two.
-inline void Fft(std::vector<std::complex<double>>& a) {
-  const std::size_t n = a.size();
-  for (std::size_t i = 1, j = 0; i < n; ++i) {
-    std::size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (std::size_t len = 2; len <= n; len <<= 1) {
-    const double angle = -2.0 * M_PI / static_cast<double>(len);
-    const std::complex<double> wl(std::cos(angle), std::sin(angle));
-    for (std::size_t i = 0; i < n; i += len) {
-      std::complex<double> w(1.0);
-      for (std::size_t k = 0; k < len / 2; ++k) {
-        const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-        w *= wl;
-      }
-    }
-  }
-}
-
-// Magnitude spectrum of x[from, from + length) under a Hann window, zero-padded to fftSize.
-inline std::vector<double> Spectrum(const std::vector<float>& x, long from, std::size_t length, std::size_t fftSize) {
-  std::vector<std::complex<double>> a(fftSize);
-  for (std::size_t i = 0; i < length; ++i) {
-    const long at = from + static_cast<long>(i);
-    const double v = at >= 0 && at < static_cast<long>(x.size()) ? x[static_cast<std::size_t>(at)] : 0.0;
-    const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(length - 1));
-    a[i] = v * w;
-  }
-  Fft(a);
-  std::vector<double> mag(fftSize / 2);
-  for (std::size_t i = 0; i < mag.size(); ++i) mag[i] = std::abs(a[i]);
-  return mag;
-}
+// The one FFT and windowed spectrum of the sample measurements.
+using analysis::Fft;
+using analysis::Spectrum;
 
 // Where the recording first rises out of silence, in samples (-1: never).
 inline long FirstSound(const Recording& r, float level = 1e-3f) {
@@ -221,7 +189,7 @@ inline Pitch PitchNear(const Recording& r, long onset, double expectedHz) {
   return p;
 }
 
-inline double Cents(double hz, double expectedHz) { return 1200.0 * std::log2(hz / expectedHz); }
-inline double MidiHz(int midiNote) { return 440.0 * std::pow(2.0, (midiNote - 69) / 12.0); }
+using analysis::Cents;
+inline double MidiHz(int midiNote) { return analysis::MidiHz(midiNote); }
 
 }  // namespace zelvio::e2e

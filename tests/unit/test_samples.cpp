@@ -1,11 +1,16 @@
 // Checks the 148 instrument samples in assets/samples/: format, length, a
-// quiet end, even loudness and, above all, that every file sounds the note
-// its name promises (note n = MIDI note 48 + n, within 10 cents).
-// The files are rendered by tools/samples/render_samples.sh.
+// quiet end, even loudness, that every file sounds the note its name promises
+// (note n = MIDI note 48 + n) by each of the three pitch estimators of
+// sample_analysis.h, that its channels survive being summed to mono, that
+// neighbouring notes are equally loud in mono, and that its attack is heard
+// on the beat. The files are rendered by tools/samples/render_samples.sh;
+// zelvio_sample_check prints the same measurements as a table.
 
 #include <vorbis/vorbisfile.h>
 
 #include <gtest/gtest.h>
+
+#include "sample_analysis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +24,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+namespace an = zelvio::analysis;
+constexpr double kPi = an::kPi;
 
 struct Instrument {
   const char* name;  // exactly as used in the file names ("Orgel " has a blank)
@@ -41,7 +47,6 @@ constexpr double kLoudnessSeconds = 0.7;  // span whose RMS is matched
 constexpr double kTargetRmsDb = -23.0;    // dBFS, leaves the piano attacks headroom
 constexpr double kRmsToleranceDb = 0.5;
 constexpr double kTailQuietDb = -50.0;  // last 20 ms against the loudness span
-constexpr double kMaxCents = 10.0;
 
 std::string SamplePath(const std::string& file) { return std::string(ZELVIO_SOURCE_DIR) + "/assets/samples/" + file; }
 
@@ -51,7 +56,7 @@ std::string FileName(const Instrument& inst, int note) {
 
 double ExpectedHz(int note) { return 440.0 * std::pow(2.0, (48 + note - 69) / 12.0); }
 
-double Cents(double measured, double expected) { return 1200.0 * std::log2(measured / expected); }
+double Cents(double measured, double expected) { return an::Cents(measured, expected); }
 
 struct Pcm {
   bool ok = false;
@@ -105,138 +110,6 @@ Pcm Decode(const std::string& path) {
   return pcm;
 }
 
-// Fundamental frequency of x[start, start + length) by YIN: the cumulative
-// mean normalised difference function over lags for fmin..fmax, the first
-// dip below a threshold (else the deepest dip), refined by a parabola.
-// The first-dip rule is what keeps it from jumping to an octave below.
-double EstimatePitch(const std::vector<float>& x, double rate, size_t start, size_t length, double fmin, double fmax) {
-  const size_t tauMin = std::max<size_t>(2, size_t(std::floor(rate / fmax)));
-  const size_t tauMax = size_t(std::ceil(rate / fmin)) + 1;
-  if (start + length + tauMax + 1 > x.size()) return 0.0;
-
-  std::vector<double> d(tauMax + 2, 0.0);
-  for (size_t tau = 1; tau <= tauMax + 1; ++tau) {
-    double s = 0.0;
-    const float* a = x.data() + start;
-    const float* b = a + tau;
-    for (size_t j = 0; j < length; ++j) {
-      const double diff = double(a[j]) - b[j];
-      s += diff * diff;
-    }
-    d[tau] = s;
-  }
-  std::vector<double> cmnd(tauMax + 2, 1.0);
-  double running = 0.0;
-  for (size_t tau = 1; tau <= tauMax + 1; ++tau) {
-    running += d[tau];
-    cmnd[tau] = running > 0.0 ? d[tau] * tau / running : 1.0;
-  }
-
-  constexpr double kThreshold = 0.15;
-  size_t best = 0;
-  for (size_t tau = tauMin; tau <= tauMax; ++tau) {
-    if (cmnd[tau] < kThreshold) {
-      while (tau + 1 <= tauMax && cmnd[tau + 1] < cmnd[tau]) ++tau;
-      best = tau;
-      break;
-    }
-  }
-  if (best == 0) {
-    best = tauMin;
-    for (size_t tau = tauMin; tau <= tauMax; ++tau)
-      if (cmnd[tau] < cmnd[best]) best = tau;
-  }
-
-  double shift = 0.0;
-  const double y0 = cmnd[best - 1], y1 = cmnd[best], y2 = cmnd[best + 1];
-  const double denom = y0 - 2.0 * y1 + y2;
-  if (denom > 0.0) shift = std::clamp(0.5 * (y0 - y2) / denom, -0.5, 0.5);
-  return rate / (double(best) + shift);
-}
-
-// Power spectrum of the Hann-windowed x[start, start + length), zero-padded
-// to at least twice its length so that a spectral line falls every 0.4 bin
-// or closer. Returns the power per line; line k lies at k * rate / size.
-std::vector<double> PowerSpectrum(const std::vector<float>& x, size_t start, size_t length, size_t* size) {
-  size_t n = 1;
-  while (n < 2 * length) n <<= 1;
-  std::vector<std::complex<double>> a(n);
-  for (size_t i = 0; i < length; ++i)
-    a[i] = x[start + i] * (0.5 - 0.5 * std::cos(2.0 * kPi * double(i) / double(length - 1)));
-  // Iterative radix-2 FFT.
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    const std::complex<double> step = std::polar(1.0, -2.0 * kPi / double(len));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> w = 1.0;
-      for (size_t k = 0; k < len / 2; ++k) {
-        const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-        w *= step;
-      }
-    }
-  }
-  std::vector<double> power(n / 2);
-  for (size_t k = 0; k < n / 2; ++k) power[k] = std::norm(a[k]);
-  *size = n;
-  return power;
-}
-
-// The fundamental near hz: the strongest spectral peak within 5 % of hz,
-// then the power-weighted mean frequency within 60 cents of it, re-centred
-// until it settles. YIN's period leans towards the upper partials, which on
-// a piano run sharp of the fundamental; the first partial itself does not.
-// The mean rather than the peak, because several notes are layered from
-// slightly detuned samples (chorused strings, piano unisons) and swing with
-// vibrato: their peak jumps between the layers, their mean does not.
-double FundamentalNear(const std::vector<float>& x, double rate, size_t start, size_t length, double hz) {
-  size_t n = 0;
-  const std::vector<double> power = PowerSpectrum(x, start, length, &n);
-  const double line = rate / double(n);
-  auto index = [&](double f) { return std::clamp<long>(long(std::lround(f / line)), 1, long(power.size()) - 1); };
-  long peak = index(hz * 0.95);
-  for (long k = peak; k <= index(hz * 1.05); ++k)
-    if (power[k] > power[peak]) peak = k;
-
-  // At least three bins either side, the width of the window's main lobe.
-  const double minHalf = 3.0 * rate / double(length);
-  double centre = double(peak) * line;
-  for (int round = 0; round < 4; ++round) {
-    const double half = std::max(minHalf, centre * (std::pow(2.0, 60.0 / 1200.0) - 1.0));
-    double sum = 0.0, weighted = 0.0;
-    for (long k = index(centre - half); k <= index(centre + half); ++k) {
-      sum += power[k];
-      weighted += power[k] * double(k) * line;
-    }
-    if (sum <= 0.0) return 0.0;
-    centre = weighted / sum;
-  }
-  return centre;
-}
-
-// The stretch the pitch is measured on: after every instrument's attack
-// (the strings swell in slowly), before any release.
-constexpr double kSteadyFrom = 0.25, kSteadyTo = 0.85;  // seconds
-
-// YIN finds the period; its search range spans more than an octave either
-// side of the note, so a file an octave off is measured as such instead of
-// being pulled back. The spectrum then gives the fundamental near it.
-double PitchAround(const std::vector<float>& mono, long rate, double expected) {
-  const size_t from = size_t(kSteadyFrom * rate);
-  const size_t to = std::min(mono.size(), size_t(kSteadyTo * rate));
-  if (to < from + size_t(0.4 * rate)) return 0.0;
-  // A third of a second is plenty for the period and keeps YIN cheap.
-  const double coarse = EstimatePitch(mono, double(rate), from, size_t(0.3 * rate), expected / 2.5, expected * 2.5);
-  if (coarse <= 0.0) return 0.0;
-  return FundamentalNear(mono, double(rate), from, to - from, coarse);
-}
-
 // Reads mono at a different speed: ratio 2 sounds an octave higher.
 std::vector<float> Resample(const std::vector<float>& x, double ratio) {
   std::vector<float> y;
@@ -270,7 +143,7 @@ std::vector<float> Tone(const ToneCase& c, double seconds) {
   return x;
 }
 
-TEST(SamplePitchEstimator, FindsTheFundamentalOfKnownTones) {
+TEST(SamplePitchEstimator, AllThreeFindTheFundamentalOfKnownTones) {
   const ToneCase cases[] = {
       // lowest and highest notes, both rates
       {ExpectedHz(0), 44100, {1.0, 0.5, 0.3}, 0.0},
@@ -288,14 +161,40 @@ TEST(SamplePitchEstimator, FindsTheFundamentalOfKnownTones) {
   };
   for (const ToneCase& c : cases) {
     const std::vector<float> x = Tone(c, 1.5);
-    const double hz = PitchAround(x, long(c.rate), c.hz);
-    EXPECT_NEAR(Cents(hz, c.hz), 0.0, 0.5) << c.hz << " Hz at " << c.rate;
+    const double grid = ExpectedHz(int(std::lround(12.0 * std::log2(c.hz / ExpectedHz(0)))));
+    const an::PitchReading r = an::MeasurePitch(x, c.rate, grid);
+    const double truth = Cents(c.hz, grid);
+    EXPECT_NEAR(r.peakCents, truth, 0.5) << c.hz << " Hz at " << c.rate;
+    EXPECT_NEAR(r.harmonicCents, truth, 0.5) << c.hz << " Hz at " << c.rate;
+    // YIN interpolates between lags: at 22050 Hz the top notes' period is
+    // only 21 samples long, so it reads a few cents less exactly.
+    EXPECT_NEAR(r.yinCents, truth, 3.0) << c.hz << " Hz at " << c.rate;
   }
 }
 
+// A note layered from a louder copy 20 cents flat and a softer one 25 cents
+// sharp: its power-weighted mean lies near the note, but what is heard (and
+// what the peak shows) is 20 cents flat. Such a file must fail.
+TEST(SamplePitchEstimator, ThePeakCatchesADetunedLayerThatAMeanHides) {
+  const double hz = ExpectedHz(15);
+  const double rate = 44100;
+  std::vector<float> x(size_t(1.5 * rate));
+  const double flat = hz * std::pow(2.0, -20.0 / 1200.0), sharp = hz * std::pow(2.0, 25.0 / 1200.0);
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double t = double(i) / rate;
+    double v = 0.0;
+    for (int h = 1; h <= 4; ++h)
+      v += (1.0 / h) * (std::sin(2 * kPi * flat * h * t) + 0.75 * std::sin(2 * kPi * sharp * h * t + 1.0));
+    x[i] = float(0.1 * v);
+  }
+  const an::PitchReading r = an::MeasurePitch(x, rate, hz);
+  EXPECT_NEAR(r.peakCents, -20.0, 3.0);
+  EXPECT_GT(std::abs(r.peakCents), an::kMaxPeakCents);
+}
+
 // A file that holds the wrong note must fail the pitch check, whether it is a
-// semitone or an octave off: shift real samples and check how far the
-// measurement moves.
+// semitone or an octave off: shift real samples and check how far YIN moves
+// and that the three estimates together no longer pass.
 TEST(SamplePitchEstimator, TellsRealSamplesAwayFromShiftedOnes) {
   const struct {
     const char* name;
@@ -309,16 +208,21 @@ TEST(SamplePitchEstimator, TellsRealSamplesAwayFromShiftedOnes) {
     ASSERT_TRUE(pcm.ok) << FileName(inst, f.note);
     const std::vector<float> mono = pcm.Mono();
     const double expected = ExpectedHz(f.note);
-    const double unshifted = Cents(PitchAround(mono, pcm.rate, expected), expected);
-    ASSERT_NEAR(unshifted, 0.0, kMaxCents) << FileName(inst, f.note);
+    const an::PitchReading unshifted = an::MeasurePitch(mono, pcm.rate, expected);
+    ASSERT_NEAR(unshifted.yinCents, 0.0, an::kMaxOtherCents) << FileName(inst, f.note);
     for (double semis : shifts) {
       const std::vector<float> shifted = Resample(mono, std::pow(2.0, semis / 12.0));
-      const double cents = Cents(PitchAround(shifted, pcm.rate, expected), expected);
+      const an::PitchReading r = an::MeasurePitch(shifted, pcm.rate, expected);
       // The shifted copy is measured on another stretch of the note (vibrato,
       // beating unisons), so allow some slack; a wrong shift is 100 cents away.
-      EXPECT_NEAR(cents - unshifted, semis * 100.0, 30.0)
+      EXPECT_NEAR(r.yinCents - unshifted.yinCents, semis * 100.0, 30.0)
           << FileName(inst, f.note) << " shifted by " << semis << " semitones";
-      EXPECT_GT(std::abs(cents), 5.0 * kMaxCents);
+      // The peak alone may find a partial of the shifted note on the expected
+      // frequency (an octave down puts its second one there); the check as
+      // a whole must fail.
+      const bool passes = std::abs(r.peakCents) <= an::kMaxPeakCents &&
+                          std::abs(r.harmonicCents) <= an::kMaxOtherCents && std::abs(r.yinCents) <= an::kMaxOtherCents;
+      EXPECT_FALSE(passes) << FileName(inst, f.note) << " shifted by " << semis << " semitones";
     }
   }
 }
@@ -330,7 +234,7 @@ using SampleParam = std::tuple<int, int>;  // instrument index, note
 
 class SampleFile : public ::testing::TestWithParam<SampleParam> {};
 
-TEST_P(SampleFile, IsTheRightNoteAndEndsByItself) {
+TEST_P(SampleFile, IsTheRightNoteInEveryChannelMixAndEndsByItself) {
   const Instrument& inst = kInstruments[std::get<0>(GetParam())];
   const int note = std::get<1>(GetParam());
   const std::string file = FileName(inst, note);
@@ -338,7 +242,7 @@ TEST_P(SampleFile, IsTheRightNoteAndEndsByItself) {
   const Pcm pcm = Decode(SamplePath(file));
   ASSERT_TRUE(pcm.ok) << "cannot decode " << file;
 
-  EXPECT_EQ(pcm.channels, 2);
+  ASSERT_EQ(pcm.channels, 2);
   EXPECT_EQ(pcm.rate, inst.rate);
   ASSERT_GE(pcm.Seconds(), kMinSeconds);
   EXPECT_LE(pcm.Seconds(), kMaxSeconds);
@@ -349,21 +253,21 @@ TEST_P(SampleFile, IsTheRightNoteAndEndsByItself) {
   const double tailDb = pcm.RmsDb(pcm.Frames() - tail, tail);
   EXPECT_NEAR(headDb, kTargetRmsDb, kRmsToleranceDb) << "loudness of the first " << kLoudnessSeconds << " s";
   EXPECT_LT(tailDb - headDb, kTailQuietDb) << "last 20 ms not faded out";
-  for (const auto& ch : pcm.data) {
-    EXPECT_LT(std::abs(ch.back()), 0.002f) << "click at the end";
-    float peak = 0.0f;
-    for (float v : ch) peak = std::max(peak, std::abs(v));
-    EXPECT_LT(peak, 0.95f) << "clipped";
-  }
+  for (const auto& ch : pcm.data) EXPECT_LT(std::abs(ch.back()), 0.002f) << "click at the end";
 
-  const double expected = ExpectedHz(note);
-  const double hz = PitchAround(pcm.Mono(), pcm.rate, expected);
-  const double cents = Cents(hz, expected);
-  RecordProperty("cents", std::to_string(cents));
-  RecordProperty("head_db", std::to_string(headDb));
-  RecordProperty("tail_db", std::to_string(tailDb));
-  RecordProperty("seconds", std::to_string(pcm.Seconds()));
-  EXPECT_NEAR(cents, 0.0, kMaxCents) << file << ": measured " << hz << " Hz, expected " << expected << " Hz";
+  const an::NoteReport r = an::Examine(pcm.data[0], pcm.data[1], double(pcm.rate), ExpectedHz(note));
+  RecordProperty("peak_cents", std::to_string(r.pitch.peakCents));
+  RecordProperty("harmonic_cents", std::to_string(r.pitch.harmonicCents));
+  RecordProperty("yin_cents", std::to_string(r.pitch.yinCents));
+  RecordProperty("correlation", std::to_string(r.correlation));
+  RecordProperty("rise_ms", std::to_string(r.attack.RiseMs()));
+  EXPECT_LE(std::abs(r.pitch.peakCents), an::kMaxPeakCents) << file << ": fundamental peak";
+  EXPECT_LE(std::abs(r.pitch.harmonicCents), an::kMaxOtherCents) << file << ": harmonic estimate";
+  EXPECT_LE(std::abs(r.pitch.yinCents), an::kMaxOtherCents) << file << ": YIN";
+  EXPECT_GT(r.correlation, an::kMinCorrelation) << file << ": left against right";
+  EXPECT_LE(std::abs(r.balanceDb), an::kMaxBalanceDb) << file << ": balance";
+  EXPECT_LE(r.attack.RiseMs(), an::kMaxRiseMs) << file << ": from the first sound to the perceived onset";
+  EXPECT_LT(r.peakDb, -0.45) << file << ": clipped";
 }
 
 INSTANTIATE_TEST_SUITE_P(AllInstruments, SampleFile,
@@ -374,6 +278,21 @@ INSTANTIATE_TEST_SUITE_P(AllInstruments, SampleFile,
                            name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
                            return name + std::to_string(std::get<1>(info.param));
                          });
+
+// A laptop's or phone's speaker sums the channels: no note may jump out of
+// or drop into the melody there.
+TEST(SampleFolder, NeighbouringNotesAreEquallyLoudInMono) {
+  for (const Instrument& inst : kInstruments) {
+    double previous = 0.0;
+    for (int note = 0; note < kNotes; ++note) {
+      const Pcm pcm = Decode(SamplePath(FileName(inst, note)));
+      ASSERT_TRUE(pcm.ok && pcm.channels == 2) << FileName(inst, note);
+      const double mono = an::Examine(pcm.data[0], pcm.data[1], double(pcm.rate), ExpectedHz(note)).monoDb;
+      if (note > 0) EXPECT_LE(std::abs(mono - previous), an::kMaxNeighbourStepDb) << FileName(inst, note);
+      previous = mono;
+    }
+  }
+}
 
 // A misnamed file ("Orgel0.ogg" without the blank, a leading zero) would be
 // ignored by the loader and leave a silent key; nothing else may lie there.

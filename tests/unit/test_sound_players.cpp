@@ -137,13 +137,34 @@ TEST_F(ScaleRunTest, TheWorkedExample) {
                             "1500 0 80 800 0", "2000 7 80 800 0"}));
 }
 
-TEST_F(ScaleRunTest, DescendingRunsAreWalkedUpFromTheSecondNoteAndHeardFromTheTop) {
-  // The steps come from the first note's place (G: 2 2 1 2 2 1 2) and are
-  // applied from the second note (C): 2, 4, 5, then 7 stops the walk.
-  Question().QuestionNote1 = 7;
-  EXPECT_EQ(PlayScaleRun(7, 0), 0);
-  EXPECT_EQ(Played(), (Rows{"0 7 60 800 0", "750 2 60 800 0", "500 4 60 800 0", "250 5 60 800 0", "1000 0 60 800 0",
-                            "1500 7 80 800 0", "2000 0 80 800 0"}));
+TEST_F(ScaleRunTest, DescendingRunsWalkDownTheScaleFromTheFirstNote) {
+  struct Case {
+    int first, second;
+    Rows rows;
+  };
+  const Case cases[] = {
+      // G F E D C
+      {7,
+       0,
+       {"0 7 60 800 0", "250 5 60 800 0", "500 4 60 800 0", "750 2 60 800 0", "1000 0 60 800 0", "1500 7 80 800 0",
+        "2000 0 80 800 0"}},
+      // E D: a whole tone below E lies on the scale, no D-sharp between.
+      {4, 2, {"0 4 60 800 0", "250 2 60 800 0", "750 4 80 800 0", "1250 2 80 800 0"}},
+      // A G F
+      {9, 5, {"0 9 60 800 0", "250 7 60 800 0", "500 5 60 800 0", "1000 9 80 800 0", "1500 5 80 800 0"}},
+      // F E: only a semitone below F lies on the scale.
+      {5, 4, {"0 5 60 800 0", "250 4 60 800 0", "750 5 80 800 0", "1250 4 80 800 0"}},
+      // A second note off the scale ends the run where the walk passes it.
+      {7,
+       3,
+       {"0 7 60 800 0", "250 5 60 800 0", "500 4 60 800 0", "750 3 60 800 0", "1250 7 80 800 0", "1750 3 80 800 0"}},
+  };
+  for (const Case& c : cases) {
+    Restart();
+    Question().QuestionNote1 = c.first;
+    EXPECT_EQ(PlayScaleRun(c.first, c.second), 0);
+    EXPECT_EQ(Played(), c.rows) << c.first << " to " << c.second;
+  }
 }
 
 TEST_F(ScaleRunTest, EqualNotesPlayTheNoteTwiceThenTheInterval) {
@@ -219,6 +240,51 @@ TEST_F(ScaleRunTest, StepsFollowTheKeyAndFallBackToScala3AndToTheMajorPattern) {
        7,
        {"0 0 60 800 0", "250 2 60 800 0", "500 4 60 800 0", "750 5 60 800 0", "1000 7 60 800 0", "1500 0 80 800 0",
         "2000 7 80 800 0"}},
+      // Scala2 holds only the root: the walk goes on over Scala3's notes.
+      {"root only in Scala2",
+       0,
+       {0},
+       {0, 2, 4, 5, 7, 9, 11},
+       "",
+       0,
+       7,
+       {"0 0 60 800 0", "250 2 60 800 0", "500 4 60 800 0", "750 5 60 800 0", "1000 7 60 800 0", "1500 0 80 800 0",
+        "2000 7 80 800 0"}},
+      // A triad: each gap is one step.
+      {"triad",
+       0,
+       {0, 4, 7},
+       {0, 4, 7},
+       "",
+       0,
+       12,
+       {"0 0 60 800 0", "250 4 60 800 0", "500 7 60 800 0", "750 12 60 800 0", "1250 0 80 800 0", "1750 12 80 800 0"}},
+      // Falling: the mirror of each rule.
+      {"falling minor thirds from Scala3",
+       0,
+       {9},
+       {0, 3, 6},
+       "",
+       9,
+       0,
+       {"0 9 60 800 0", "250 6 60 800 0", "500 3 60 800 0", "750 0 60 800 0", "1250 9 80 800 0", "1750 0 80 800 0"}},
+      {"falling key note",
+       2,
+       {0, 2, 4, 5, 7, 9, 11},
+       {},
+       "",
+       9,
+       4,
+       {"0 9 60 800 0", "250 7 60 800 0", "500 6 60 800 0", "750 4 60 800 0", "1250 9 80 800 0", "1750 4 80 800 0"}},
+      {"falling chromatic text",
+       0,
+       {},
+       {},
+       "0|1|2|3|4|5|6|7|8|9|10|11",
+       12,
+       5,
+       {"0 12 60 800 0", "250 11 60 800 0", "500 9 60 800 0", "750 7 60 800 0", "1000 5 60 800 0", "1500 12 80 800 0",
+        "2000 5 80 800 0"}},
       {"19 characters",
        0,
        {},

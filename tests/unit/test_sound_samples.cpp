@@ -67,8 +67,9 @@ TEST_F(SampleTest, BytesThatAreNoOggVorbisDecodeToNothing) {
                                    ogg.substr(0, 40), damagedHeader}) {
     EXPECT_FALSE(audio::DecodeOggVorbis(bytes)) << bytes.size() << " bytes";
   }
-  // A stream cut short keeps what it holds.
-  const auto half = audio::DecodeOggVorbis(ogg.substr(0, ogg.size() / 2));
+  // A stream cut short keeps what it holds: cut three quarters in, past its
+  // first whole page of audio (a small file has only a few pages).
+  const auto half = audio::DecodeOggVorbis(ogg.substr(0, ogg.size() * 3 / 4));
   const auto whole = audio::DecodeOggVorbis(ogg);
   ASSERT_TRUE(half);
   ASSERT_TRUE(whole);

@@ -53,7 +53,7 @@ TEST_F(StaffTest, NotesAreSpelledWithSharpOrFlatByTheKey) {
       {1, 5, 13, 13, 19},  // intervals: the question's first note is the key
       {2, 5, 25, 13, 19},  // chords likewise, whatever its octave
       {1, 0, 12, 18, 26},  // key C writes "06" as Gb
-      {1, 0, 12, 20, 28},  // ... but G# (no "08")
+      {1, 0, 12, 20, 29},  // a minor sixth above C is A-flat
       {1, 6, 18, 13, 18},  // key F#: no flats at all
       {1, 0, 12, 16, 23},  // naturals never take an accidental
       {1, 4, 16, 10, 15},  // key E: "10" is Bb, octave 0
@@ -226,8 +226,8 @@ TEST_F(StaffMouseTest, AClickInANoteColumnWritesTheClickedPitchAndSoundsIt) {
 }
 
 TEST_F(StaffMouseTest, DraggingMovesTheNoteStepByStepSoundingEachNewPitch) {
-  // y -> clicked chroma: 400 -> 27 (G), 396 -> 28 (G#), 395 -> 28, 392 -> 29
-  // (Ab, which key C writes as G#, 28 again), 388 -> 30 (A).
+  // y -> clicked chroma: 400 -> 27 (G), 396 -> 28 (G#, written Ab above C:
+  // 29), 395 -> 28, 392 -> 29 (Ab, 29 again), 388 -> 30 (A).
   for (int y : {400, 396, 395, 392, 388}) {
     Click(620, y);
     Noten::ChangeOneAtMaus();  // a second frame at the same position

@@ -22,6 +22,12 @@
 
 namespace zelvio::audio {
 
+// The gain of the whole audio output, a decibel below full. The samples are
+// levelled for single notes; five of them struck together (a chord with its
+// bass) must still stay below -1 dBFS, which the sample tests check for every
+// chord and interval the players lay out. A single note loses 1 dB.
+constexpr float kOutputGain = 0.89f;
+
 // Decoded sound: 16-bit samples, channels interleaved.
 struct Pcm {
   int channels = 0;

@@ -257,6 +257,7 @@ std::unique_ptr<Backend> OpenOpenAlBackend() {
   if (!device->device) return nullptr;
   device->context = alcCreateContext(device->device, nullptr);
   if (!device->context || alcMakeContextCurrent(device->context) != ALC_TRUE) return nullptr;
+  alListenerf(AL_GAIN, kOutputGain);
   ALCint refresh = 0;
   alcGetIntegerv(device->device, ALC_REFRESH, 1, &refresh);
   const int periodMs = refresh > 0 ? (1000 + refresh - 1) / refresh : 50;
