@@ -29,11 +29,13 @@ PYEOF
 }
 
 # chord_kind BASS ROOT THIRD: "major", "minor" or what was heard instead.
+# chord_kind BASS ROOT THIRD: by pitch class, since in the decay of the
+# note before, a pitch may be heard an octave off.
 chord_kind() {
-  local octave=$(($2 - $1)) third=$(($3 - $2))
-  if ((octave == 12 && third == 4)); then echo major
-  elif ((octave == 12 && third == 3)); then echo minor
-  else echo "bass-root $octave, root-third $third"; fi
+  local octave=$(($2 - $1)) third=$(((($3 - $2) % 12 + 12) % 12))
+  if ((octave % 12 == 0 && third == 4)); then echo major
+  elif ((octave % 12 == 0 && third == 3)); then echo minor
+  else echo "bass-root $octave, root-third $(($3 - $2))"; fi
 }
 
 data="$TMP_ROOT/data"
