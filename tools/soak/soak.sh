@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Soak test: the real program under Xvfb for a given time, driven by seeded
+# random clicks, keys and menu commands.
+#   tools/soak/soak.sh PROGRAM SECONDS [SEED]
+# Every SAMPLE seconds it records the program's resident memory and checks
+# that the window still repaints (after a resize, the capture has the new
+# size and is not one flat colour). A menu's Exit ends the program with
+# status 0: it is counted and the program started again on the same data.
+# Any other end fails the soak. Prints the memory curve at the end.
+set -euo pipefail
+PROGRAM=$(readlink -f "${1:?usage: soak.sh PROGRAM SECONDS [SEED]}")
+DURATION=${2:?usage: soak.sh PROGRAM SECONDS [SEED]}
+SEED=${3:-1}
+SAMPLE=${SOAK_SAMPLE:-10}
+source "$(dirname "$0")/../../tests/gui/lib.sh"
+
+RANDOM=$SEED
+DATA="$TMP_ROOT/data"
+mkdir -p "$DATA"
+CURVE="$TMP_ROOT/rss.txt"
+: >"$CURVE"
+EXITS=0
+ACTIONS=0
+
+start_xvfb 1280x1024
+start_program "$DATA"
+
+rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$PROGRAM_PID/status" 2>/dev/null || echo 0; }
+
+# Restarts after a menu Exit; fails on any other end.
+check_alive() {
+  if kill -0 "$PROGRAM_PID" 2>/dev/null; then return 0; fi
+  local status=0
+  wait "$PROGRAM_PID" || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$TMP_ROOT/program.out" >&2
+    fail "the program ended with status $status after $ACTIONS actions (seed $SEED)"
+  fi
+  EXITS=$((EXITS + 1))
+  start_program "$DATA"
+}
+
+check_repaints() {
+  eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+  local w=$WIDTH h=$HEIGHT
+  xdotool windowsize "$WINDOW" $((w - 40)) $((h - 40)) 2>/dev/null || true
+  sleep 0.5
+  xdotool windowsize "$WINDOW" "$w" "$h" 2>/dev/null || true
+  sleep 1
+  check_alive
+  import -window "$WINDOW" "$TMP_ROOT/shot.png" 2>/dev/null || fail "the window could not be captured"
+  local size spread
+  size=$(identify -format "%wx%h" "$TMP_ROOT/shot.png")
+  spread=$(convert "$TMP_ROOT/shot.png" -format "%[fx:standard_deviation]" info:)
+  [ "$size" = "${w}x${h}" ] || fail "the window is ${size}, not ${w}x${h}, after a resize"
+  awk -v s="$spread" 'BEGIN { exit !(s > 0.01) }' || fail "the window shows one flat colour after a resize"
+}
+
+random_action() {
+  client_origin
+  eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+  local kind=$((RANDOM % 10))
+  if ((kind < 6)); then
+    xdotool mousemove $((CX + RANDOM % WIDTH)) $((CY + RANDOM % HEIGHT)) click $((RANDOM % 3 == 0 ? 3 : 1))
+  elif ((kind < 8)); then
+    local keys=(space Return Escape Tab Left Right Up Down 1 2 3 a b c n r)
+    xdotool key --window "$WINDOW" "${keys[RANDOM % ${#keys[@]}]}" 2>/dev/null
+  else
+    # A menu of the menu bar (just above the client area), then an entry of it.
+    local mx=$((CX + 10 + RANDOM % 320))
+    xdotool mousemove "$mx" $((CY - 10)) click 1
+    sleep 0.2
+    xdotool mousemove $((mx + RANDOM % 60)) $((CY + 5 + RANDOM % 140)) click 1
+    sleep 0.2
+    xdotool key Escape
+  fi
+  ACTIONS=$((ACTIONS + 1))
+}
+
+START=$(date +%s)
+NEXT_SAMPLE=$START
+while :; do
+  NOW=$(date +%s)
+  ((NOW - START >= DURATION)) && break
+  if ((NOW >= NEXT_SAMPLE)); then
+    check_repaints
+    echo "$((NOW - START)) $(rss_kb)" >>"$CURVE"
+    NEXT_SAMPLE=$((NOW + SAMPLE))
+  fi
+  random_action
+  sleep 0.0$((RANDOM % 9 + 1))
+  check_alive
+done
+check_repaints
+echo "$(($(date +%s) - START)) $(rss_kb)" >>"$CURVE"
+
+FIRST=$(head -1 "$CURVE" | cut -d' ' -f2)
+LAST=$(tail -1 "$CURVE" | cut -d' ' -f2)
+PEAK=$(cut -d' ' -f2 "$CURVE" | sort -n | tail -1)
+echo "soak: ${DURATION} s, seed ${SEED}, ${ACTIONS} actions, ${EXITS} menu exits, $(wc -l <"$CURVE") samples"
+echo "soak: RSS first ${FIRST} kB, last ${LAST} kB, peak ${PEAK} kB"
+[ -n "${SOAK_CURVE:-}" ] && cp "$CURVE" "$SOAK_CURVE"
+stop_program
