@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const std::string path = LessonFilePath();
   if (!streams::WriteBytes(path, std::string_view(reinterpret_cast<const char*>(data), size))) std::abort();
   IniClass::UpdateIniFile(path);
+  int loadedKind = 0;
   for (int kind = 1; kind <= 3; ++kind) {
     Shell().Theme = kind;
     if (kind == 2)
@@ -81,9 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       Check(key >= 0 && key <= 11, "the key note is a pitch class");
       Check(Lesson().ScaleTable[1][static_cast<size_t>(key)] == 1, "the key note is one of Scala1");
       for (int q = 0; q < 3; ++q) Check(Ask(kind), "a loaded lesson can be asked from");
-      clock_.Advance(50);
-      PaintCanvas();
+      loadedKind = kind;
     }
+  }
+  // One frame with what was loaded last (a frame costs more than the rest).
+  if (loadedKind != 0) {
+    Shell().Theme = loadedKind;
+    clock_.Advance(50);
+    PaintCanvas();
   }
   Shell().Theme = 0;
   ResetLessonFileState();
