@@ -3,8 +3,7 @@
 # random clicks, keys and menu commands.
 #   tools/soak/soak.sh PROGRAM SECONDS [SEED]
 # Every SAMPLE seconds it records the program's resident memory and checks
-# that the window still repaints (after a resize, the capture has the new
-# size and is not one flat colour). A menu's Exit ends the program with
+# that the window still repaints (see check_repaints). A menu's Exit ends the program with
 # status 0: it is counted and the program started again on the same data.
 # Any other end fails the soak. Prints the memory curve at the end.
 set -euo pipefail
@@ -21,6 +20,7 @@ CURVE="$TMP_ROOT/rss.txt"
 : >"$CURVE"
 EXITS=0
 ACTIONS=0
+REPAINT_CHECKS=0
 
 start_xvfb 1280x1024
 start_program "$DATA"
@@ -40,20 +40,30 @@ check_alive() {
   start_program "$DATA"
 }
 
+# The window shrinks and grows back; the strip it uncovers at its right must
+# show again what it showed before (a program that no longer paints leaves
+# it black), and the window must not be one flat colour.
 check_repaints() {
   eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
   local w=$WIDTH h=$HEIGHT
-  xdotool windowsize "$WINDOW" $((w - 40)) $((h - 40)) 2>/dev/null || true
+  import -window "$WINDOW" "$TMP_ROOT/before.png" 2>/dev/null || fail "the window could not be captured"
+  xdotool windowsize "$WINDOW" $((w - 40)) "$h" 2>/dev/null || true
   sleep 0.5
   xdotool windowsize "$WINDOW" "$w" "$h" 2>/dev/null || true
   sleep 1
   check_alive
-  import -window "$WINDOW" "$TMP_ROOT/shot.png" 2>/dev/null || fail "the window could not be captured"
-  local size spread
-  size=$(identify -format "%wx%h" "$TMP_ROOT/shot.png")
-  spread=$(convert "$TMP_ROOT/shot.png" -format "%[fx:standard_deviation]" info:)
-  [ "$size" = "${w}x${h}" ] || fail "the window is ${size}, not ${w}x${h}, after a resize"
-  awk -v s="$spread" 'BEGIN { exit !(s > 0.01) }' || fail "the window shows one flat colour after a resize"
+  import -window "$WINDOW" "$TMP_ROOT/after.png" 2>/dev/null || fail "the window could not be captured"
+  local cw ch spread diff
+  cw=$(identify -format "%w" "$TMP_ROOT/after.png")
+  ch=$(identify -format "%h" "$TMP_ROOT/after.png")
+  spread=$(convert "$TMP_ROOT/after.png" -format "%[fx:standard_deviation]" info:)
+  awk -v s="$spread" 'BEGIN { exit !(s > 0.01) }' || fail "the window shows one flat colour"
+  for f in before after; do
+    convert "$TMP_ROOT/$f.png" -crop "30x$((ch / 2))+$((cw - 35))+$((ch / 4))" +repage "$TMP_ROOT/$f-strip.png"
+  done
+  diff=$(compare -metric RMSE "$TMP_ROOT/before-strip.png" "$TMP_ROOT/after-strip.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+  awk -v d="$diff" 'BEGIN { exit !(d < 0.25) }' || fail "the window did not repaint what a resize uncovered (RMSE $diff)"
+  REPAINT_CHECKS=$((REPAINT_CHECKS + 1))
 }
 
 random_action() {
@@ -97,7 +107,7 @@ echo "$(($(date +%s) - START)) $(rss_kb)" >>"$CURVE"
 FIRST=$(head -1 "$CURVE" | cut -d' ' -f2)
 LAST=$(tail -1 "$CURVE" | cut -d' ' -f2)
 PEAK=$(cut -d' ' -f2 "$CURVE" | sort -n | tail -1)
-echo "soak: ${DURATION} s, seed ${SEED}, ${ACTIONS} actions, ${EXITS} menu exits, $(wc -l <"$CURVE") samples"
+echo "soak: ${DURATION} s, seed ${SEED}, ${ACTIONS} actions, ${EXITS} menu exits, $(wc -l <"$CURVE") samples, ${REPAINT_CHECKS} repaint checks passed"
 echo "soak: RSS first ${FIRST} kB, last ${LAST} kB, peak ${PEAK} kB"
 [ -n "${SOAK_CURVE:-}" ] && cp "$CURVE" "$SOAK_CURVE"
 stop_program
