@@ -13,6 +13,20 @@ SEED=${3:-1}
 SAMPLE=${SOAK_SAMPLE:-10}
 source "$(dirname "$0")/../../tests/gui/lib.sh"
 
+# A sanitizer build on a busy machine takes far longer than the window
+# tests allow before its window shows.
+wait_for_window() {
+  WINDOW=""
+  for _ in $(seq 600); do
+    WINDOW=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name "^ZELVIO " 2>/dev/null | head -1 || true)
+    [ -n "$WINDOW" ] && break
+    kill -0 "$PROGRAM_PID" 2>/dev/null || { cat "$TMP_ROOT/program.out" >&2; fail "the program ended early"; }
+    sleep 0.1
+  done
+  [ -n "$WINDOW" ] || fail "no main window appeared within a minute"
+  sleep 1
+}
+
 RANDOM=$SEED
 DATA="$TMP_ROOT/data"
 mkdir -p "$DATA"
@@ -42,27 +56,43 @@ check_alive() {
 
 # The window shrinks and grows back; the strip it uncovers at its right must
 # show again what it showed before (a program that no longer paints leaves
-# it black), and the window must not be one flat colour.
-check_repaints() {
+# it black), and the window must not be one flat colour. A slow (sanitizer)
+# build gets REPAINT_WAIT seconds to get there.
+repaints_once() {
   eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
   local w=$WIDTH h=$HEIGHT
-  import -window "$WINDOW" "$TMP_ROOT/before.png" 2>/dev/null || fail "the window could not be captured"
+  import -window "$WINDOW" "$TMP_ROOT/before.png" 2>/dev/null || return 1
   xdotool windowsize "$WINDOW" $((w - 40)) "$h" 2>/dev/null || true
   sleep 0.5
   xdotool windowsize "$WINDOW" "$w" "$h" 2>/dev/null || true
   sleep 1
-  check_alive
-  import -window "$WINDOW" "$TMP_ROOT/after.png" 2>/dev/null || fail "the window could not be captured"
-  local cw ch spread diff
+  import -window "$WINDOW" "$TMP_ROOT/after.png" 2>/dev/null || return 1
+  local cw ch spread
   cw=$(identify -format "%w" "$TMP_ROOT/after.png")
   ch=$(identify -format "%h" "$TMP_ROOT/after.png")
   spread=$(convert "$TMP_ROOT/after.png" -format "%[fx:standard_deviation]" info:)
-  awk -v s="$spread" 'BEGIN { exit !(s > 0.01) }' || fail "the window shows one flat colour"
+  if ! awk -v s="$spread" 'BEGIN { exit !(s > 0.01) }'; then
+    WHY="the window shows one flat colour"
+    return 1
+  fi
   for f in before after; do
     convert "$TMP_ROOT/$f.png" -crop "30x$((ch / 2))+$((cw - 35))+$((ch / 4))" +repage "$TMP_ROOT/$f-strip.png"
   done
-  diff=$(compare -metric RMSE "$TMP_ROOT/before-strip.png" "$TMP_ROOT/after-strip.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
-  awk -v d="$diff" 'BEGIN { exit !(d < 0.25) }' || fail "the window did not repaint what a resize uncovered (RMSE $diff)"
+  DIFF=$(compare -metric RMSE "$TMP_ROOT/before-strip.png" "$TMP_ROOT/after-strip.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+  if ! awk -v d="$DIFF" 'BEGIN { exit !(d < 0.25) }'; then
+    WHY="the window did not repaint what a resize uncovered (RMSE $DIFF)"
+    return 1
+  fi
+}
+
+check_repaints() {
+  local until=$(($(date +%s) + ${REPAINT_WAIT:-30}))
+  WHY="the window could not be captured"
+  until repaints_once; do
+    check_alive
+    (($(date +%s) < until)) || fail "$WHY"
+    sleep 1
+  done
   REPAINT_CHECKS=$((REPAINT_CHECKS + 1))
 }
 
