@@ -83,6 +83,8 @@ void StartUp() {
   Identity().AppTitle = "Zelvio";
   SetUpPaths();
   Paths().ResourcePrefix = kResourcePrefix;
+  // Saves cut short by a crash or a kill leave their temporary files behind.
+  streams::RemoveStaleTempFiles(Paths().DataFolder);
   // 7: first-run provisioning.
   ProvisionDataFolder();
   // 8: the start time; the first write of a run.
@@ -114,7 +116,7 @@ void StartUp() {
   KlavierTyp::Create();
   MonoChord::Create();
   // 20: the input instrument.
-  s.InstrumentChoice = IniClass::Value("", "Allgemein", "Instrument");
+  s.InstrumentChoice = IniClass::ValueIn("", "Allgemein", "Instrument", 0, 1);  // piano or monochord
   // 21: the tick.
   gui::StartTimer(20);
   gui::StartFineTimer(5);

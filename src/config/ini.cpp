@@ -19,6 +19,33 @@ size_t LineEnd(const std::string& text, size_t pos) {
   return (lf > pos && text[lf - 1] == '\r') ? lf - 1 : lf;
 }
 
+bool AtLineStart(const std::string& text, size_t pos) { return pos == 0 || text[pos - 1] == '\n'; }
+
+// The first section header "[section]" that starts a line; a "[" inside a
+// value is text, not a header.
+size_t FindHeader(const std::string& text, const std::string& section) {
+  const std::string header = "[" + section + "]";
+  for (size_t pos = text.find(header); pos != std::string::npos; pos = text.find(header, pos + 1))
+    if (AtLineStart(text, pos)) return pos;
+  return std::string::npos;
+}
+
+// Where the section whose header ends before from stops: the next line that
+// starts with "[", else the end of the text.
+size_t SectionEnd(const std::string& text, size_t from) {
+  for (size_t pos = text.find('[', from); pos != std::string::npos; pos = text.find('[', pos + 1))
+    if (AtLineStart(text, pos)) return pos;
+  return text.size();
+}
+
+// Text whose one-byte form would begin like a byte-order mark: read back, the
+// mark would decide the encoding and the text would change.
+bool StartsLikeAMark(const std::string& bytes) {
+  auto at = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) return true;
+  return bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF;
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<IniClass>>& IniCache() {
@@ -61,11 +88,10 @@ IniClass& IniClass::Lade(const std::string& path) {
 }
 
 std::string IniClass::LiesSektion(const std::string& section, const std::string& key) const {
-  const size_t h = Text.find("[" + section + "]");
+  const size_t h = FindHeader(Text, section);
   if (h == std::string::npos) return "";
-  const size_t b = Text.find(']', h);
-  size_t e = Text.find('[', b);
-  if (e == std::string::npos) e = Text.size();
+  const size_t b = h + section.size() + 1;  // the header's "]"
+  const size_t e = SectionEnd(Text, b);
   const std::string needle = "\n" + key + "=";
   const size_t d = Text.find(needle, b);
   if (d == std::string::npos || d + needle.size() > e) return "";
@@ -75,32 +101,25 @@ std::string IniClass::LiesSektion(const std::string& section, const std::string&
 
 void IniClass::SchreibeSektion(const std::string& section, const std::string& key, const std::string& value) {
   const std::string entry = key + "=" + value + "\r\n";
-  const size_t h = Text.find("[" + section + "]");
+  const size_t h = FindHeader(Text, section);
   if (h == std::string::npos) {
     // Never glue the new header onto a last line that lacks its line end.
     if (!Text.empty() && Text.back() != '\n') Text += "\r\n";
     Text += "[" + section + "]\r\n" + entry;
     return;
   }
-  size_t n = Text.find('[', h + 1);
-  if (n == std::string::npos) n = Text.size();
+  const size_t n = SectionEnd(Text, h + 1);
   const size_t k = Text.find("\n" + key + "=", h);
-  if (k == std::string::npos || k > n) {
-    if (n > 0 && Text[n - 1] == '\n') {
-      // The section's last line ends in a line break: put the entry after it.
-      Text = Text.substr(0, n - 1) + "\n" + entry + Text.substr(n);
-    } else if (n == Text.size()) {
+  if (k == std::string::npos || k + 1 >= n) {
+    // The key belongs to a later section or is missing: the entry becomes
+    // the section's last line. A section that ends before a header ends in
+    // a line break, since the header starts a line.
+    if (n < Text.size())
+      Text.insert(n, entry);
+    else if (!Text.empty() && Text.back() == '\n')
+      Text += entry;
+    else
       Text += "\r\n" + entry;
-    } else {
-      // A "[" inside a value ends the section mid-line: add the entry as its
-      // own line before that line, where a read finds it.
-      const size_t lf = Text.rfind('\n', n);
-      if (lf != std::string::npos && lf > h) {
-        Text.insert(lf + 1, entry);
-      } else {
-        Text.insert(n, "\r\n" + entry);
-      }
-    }
     return;
   }
   const size_t c = Text.find('=', k);
@@ -120,7 +139,8 @@ std::string IniClass::EncodeForSave(const std::string& utf8) {
   if (!wide) {
     out.reserve(cps.size());
     for (char32_t c : cps) out += static_cast<char>(c);
-    return out;
+    if (!StartsLikeAMark(out)) return out;
+    out.clear();
   }
   out.reserve(2 + cps.size() * 2);
   out += static_cast<char>(0xFF);
@@ -143,7 +163,14 @@ std::string IniClass::EncodeForSave(const std::string& utf8) {
 
 bool IniClass::Save() const {
   if (!savable_ || streams::IsArchivePath(Name)) return false;
-  return streams::WriteBytes(Name, EncodeForSave(Text));
+  const std::string bytes = EncodeForSave(Text);
+  // What the next start reads must be what is in memory now; bytes that
+  // would read back otherwise are not written at all.
+  if (streams::DecodeText(bytes) != Text) {
+    std::printf("ini: %s would not read back as saved; it is not written\n", Name.c_str());
+    return false;
+  }
+  return streams::WriteBytes(Name, bytes);
 }
 
 std::string IniClass::Lesen(const std::string& file, const std::string& section, const std::string& key) {
@@ -185,6 +212,11 @@ int IniClass::ParseInt(const std::string& s) {
 
 int IniClass::Value(const std::string& file, const std::string& section, const std::string& key) {
   return ParseInt(Lesen(file, section, key));
+}
+
+int IniClass::ValueIn(const std::string& file, const std::string& section, const std::string& key, int lo, int hi) {
+  const int v = Value(file, section, key);
+  return v >= lo && v <= hi ? v : lo;
 }
 
 bool IniClass::Schreiben(const std::string& file, const std::string& section, const std::string& key,

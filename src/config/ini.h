@@ -21,6 +21,9 @@ class IniClass {
   static std::string Lesen(const std::string& file, const std::string& section, const std::string& key);
   // The integer at the start of the value ("$" hexadecimal, "%" binary), else 0.
   static int Value(const std::string& file, const std::string& section, const std::string& key);
+  // Value for a setting that means something only within lo..hi: anything
+  // outside reads as lo, which is what a missing key gives for every setting.
+  static int ValueIn(const std::string& file, const std::string& section, const std::string& key, int lo, int hi);
   // Sets the value and saves the whole file at once. False when the file
   // could not be saved; the cached text keeps the change either way.
   static bool Schreiben(const std::string& file, const std::string& section, const std::string& key,
@@ -45,7 +48,9 @@ class IniClass {
   // Integer parsing of Value, exposed for the list readers.
   static int ParseInt(const std::string& text);
   // Bytes of a text in the save encoding: one byte per character when every
-  // character is at most 255, else UTF-16 LE with the mark FF FE.
+  // character is at most 255, else UTF-16 LE with the mark FF FE. One-byte
+  // text that would begin like a byte-order mark is saved as UTF-16 too, so
+  // that it reads back as it was.
   static std::string EncodeForSave(const std::string& utf8);
 
  private:

@@ -23,6 +23,8 @@ std::optional<Language> ParseLanguageText(std::string_view text);
 std::optional<Language> LoadLanguageFile(const std::string& path);
 
 inline constexpr int kLanguageSlots = 9;
+// Slots 0-3 (English, German, Czech, New) are the languages a student can choose.
+inline constexpr int kLastOfferedLanguage = 3;
 
 struct LocalisationState {
   std::array<std::optional<Language>, kLanguageSlots> Languages;

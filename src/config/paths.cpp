@@ -58,7 +58,7 @@ bool IsPlainFileName(const std::string& name) {
 }
 
 // The language the student chose, as stored (English while none is).
-int StoredLanguage() { return IniClass::Value("", "Allgemein", "Sprache"); }
+int StoredLanguage() { return IniClass::ValueIn("", "Allgemein", "Sprache", 0, kLastOfferedLanguage); }
 
 // A language-specific entry: the one of the language, else the English one
 // (Czech has no lesson set of its own).

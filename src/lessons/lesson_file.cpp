@@ -19,6 +19,8 @@ constexpr int kIntervalKind = 1, kChordKind = 2, kMelodyKind = 3;
 constexpr int kLastLessonNumber = 99;
 // A melody needs a note after the given first one, and fits MelodyNotes.
 constexpr int kMinMelodyLength = 2, kMaxMelodyLength = 19;
+// Play directions 0 up, 1 down, 2 together, 3 up-and-down, 4 random.
+constexpr int kLastDirection = 4;
 
 const char* KindWord(int kind) {
   switch (kind) {
@@ -42,6 +44,13 @@ std::string Read(const std::string& section, const std::string& key) {
   return IniClass::Lesen(LessonFilePath(), section, key);
 }
 
+// An integer of the lesson that means something only within lo..hi; outside
+// it reads as lo, what a missing key gives.
+int ReadIn(const std::string& section, const std::string& key, int lo, int hi) {
+  const int v = ReadInteger(Read(section, key));
+  return v >= lo && v <= hi ? v : lo;
+}
+
 // The lesson state the section would give, without touching the loaded one.
 LessonState Candidate(int kind, int n, const std::string& section) {
   LessonState c = Lesson();
@@ -53,11 +62,12 @@ LessonState Candidate(int kind, int n, const std::string& section) {
     c.ScaleTable[static_cast<size_t>(row)] = ScaleRowOf(Read(section, "Scala" + std::to_string(row)));
   c.Scale3Text = Read(section, "Scala3");
   if (kind == kMelodyKind) {
-    c.MelodyLength = ReadInteger(Read(section, "Anzahl"));
-    c.SpeedFactor = ReadInteger(Read(section, "Schnell")) + 1;
-    c.Shuffle = ReadInteger(Read(section, "Shuffle"));
+    // A length out of range reads as 0, which Playable refuses.
+    c.MelodyLength = ReadIn(section, "Anzahl", 0, kMaxMelodyLength);
+    c.SpeedFactor = ReadIn(section, "Schnell", 0, 1) + 1;  // normal or fast
+    c.Shuffle = ReadIn(section, "Shuffle", 0, 1);          // straight or swung
   } else {
-    c.PlayDirection = ReadInteger(Read(section, "Richtung"));
+    c.PlayDirection = ReadIn(section, "Richtung", 0, kLastDirection);
   }
   return c;
 }

@@ -16,6 +16,8 @@ namespace zelvio {
 namespace {
 
 constexpr int kMidiOutput = 1;
+// The settings window offers General MIDI programs 0 to 87.
+constexpr int kLastGmProgram = 87;
 constexpr int kMidiNoteOffset = 12;  // MIDI note = Ton + 12
 constexpr int kSampleOffset = 36;    // sample slot = Ton - 36
 constexpr int kFadeSteps = 21;
@@ -85,10 +87,10 @@ void SoundTyp::ResetListe() {
 
 void SoundTyp::StartUp() {
   PlaybackState& s = Playback();
-  s.SignalOut = IniClass::Value("", "MIDI", "SignalOut");
+  s.SignalOut = IniClass::ValueIn("", "MIDI", "SignalOut", 0, kMidiOutput);
   if (s.SignalOut != kMidiOutput) return;
   MIDI::StartUp();
-  const int program = IniClass::Value("", "MIDI", "MidiInstrument");
+  const int program = IniClass::ValueIn("", "MIDI", "MidiInstrument", 0, kLastGmProgram);
   for (int channel = 1; channel <= 4; ++channel) MIDI::SendProgrammChange(channel, program);
 }
 

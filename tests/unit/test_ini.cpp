@@ -4,6 +4,7 @@
 
 #include "config/ini.h"
 #include "config/paths.h"
+#include "platform/streams/streams.h"
 #include "test_support.h"
 
 namespace zelvio {
@@ -65,10 +66,62 @@ TEST_F(IniTest, SearchRules) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(IniClass::Lesen(path, c.section, c.key), c.expected) << c.section << "/" << c.key;
-  // The header text inside the value comes first in the file, so "[Lesson]"
-  // is found there and its body ends at the next "[": nothing is found.
+  // The header text inside a value that comes first in the file is no header:
+  // only a line that starts with it opens the section.
   const std::string tricky = File("t.ini", "[X]\r\nv=[Y]\r\n[Y]\r\nk=1\r\n");
-  EXPECT_EQ(IniClass::Lesen(tricky, "Y", "k"), "");
+  EXPECT_EQ(IniClass::Lesen(tricky, "Y", "k"), "1");
+}
+
+TEST_F(IniTest, HeadersAndSectionEndsCountOnlyAtTheStartOfALine) {
+  struct ReadCase {
+    const char* text;
+    const char* section;
+    const char* key;
+    const char* expected;
+  };
+  const ReadCase reads[] = {
+      // A "[" in a value does not end the section.
+      {"[A]\r\nv=a[b]c\r\nk=1\r\n[B]\r\nk=2\r\n", "A", "k", "1"},
+      {"[A]\r\nv=a[b]c\r\nk=1\r\n[B]\r\nk=2\r\n", "A", "v", "a[b]c"},
+      // A header's text inside a value is not the header.
+      {"[A]\r\nv=see [B]\r\nk=1\r\n[B]\r\nk=2\r\n", "B", "k", "2"},
+      // Nor is a header glued to the end of a line.
+      {"[A]\r\nk=1[B]\r\nk=2\r\n", "B", "k", ""},
+      // A real header ends the section before it, also with LF-only lines.
+      {"[A]\nx=1\n[B]\nk=2\n", "A", "k", ""},
+      {"[A]\nx=1\n[B]\nk=2\n", "B", "k", "2"},
+  };
+  for (size_t i = 0; i < std::size(reads); ++i) {
+    const ReadCase& c = reads[i];
+    const std::string path = File("r" + std::to_string(i) + ".ini", c.text);
+    EXPECT_EQ(IniClass::Lesen(path, c.section, c.key), c.expected) << c.text;
+  }
+
+  struct WriteCase {
+    const char* text;
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* expected;
+  };
+  const WriteCase writes[] = {
+      // Writing to B, whose header text appears in A's value, keeps that value whole.
+      {"[A]\r\nv=x[B]y\r\n[B]\r\nk=1\r\n", "B", "k", "2", "[A]\r\nv=x[B]y\r\n[B]\r\nk=2\r\n"},
+      {"[A]\r\nv=x[B]y\r\n[B]\r\nk=1\r\n", "B", "n", "3", "[A]\r\nv=x[B]y\r\n[B]\r\nk=1\r\nn=3\r\n"},
+      {"[A]\r\nv=x[B]y\r\n", "B", "k", "2", "[A]\r\nv=x[B]y\r\n[B]\r\nk=2\r\n"},
+      // A new key of a section with a "[" in a value goes to the section's end.
+      {"[A]\r\nv=x[y\r\nw=1\r\n[C]\r\n", "A", "k", "2", "[A]\r\nv=x[y\r\nw=1\r\nk=2\r\n[C]\r\n"},
+      // A key after the "[" of a value is still the section's key.
+      {"[A]\r\nv=x[y\r\nk=1\r\n[C]\r\nk=9\r\n", "A", "k", "2", "[A]\r\nv=x[y\r\nk=2\r\n[C]\r\nk=9\r\n"},
+  };
+  for (size_t i = 0; i < std::size(writes); ++i) {
+    const WriteCase& c = writes[i];
+    const std::string path = File("w" + std::to_string(i) + ".ini", c.text);
+    ASSERT_TRUE(IniClass::Schreiben(path, c.section, c.key, c.value)) << c.text;
+    EXPECT_EQ(ReadFile(path), c.expected) << c.text;
+    IniClass::UpdateIniFile(path);
+    EXPECT_EQ(IniClass::Lesen(path, c.section, c.key), c.value) << c.text;
+  }
 }
 
 TEST_F(IniTest, IntegerValues) {
@@ -99,6 +152,86 @@ TEST_F(IniTest, WideCharactersSaveAsUtf16AndReadBack) {
   EXPECT_EQ(IniClass::Lesen(path, "S", "latin"),
             "Gr\xC3\xBC\xC3\x9F"
             "e");
+}
+
+TEST_F(IniTest, SavedTextReadsBackAsItWas) {
+  // Texts that begin like a byte-order mark once written one byte per
+  // character: saving them that way would change their encoding at the next
+  // read, losing every setting.
+  const std::string utf8Mark = "\xEF\xBB\xBF";
+  const std::string u16 = std::string("\xFF\xFE\xEF\0\xBB\0\xBF\0", 8) + std::string("x\0\r\0\n\0", 6);
+  struct Case {
+    std::string bytes;
+    std::string firstLine;  // as UTF-8
+  };
+  const Case cases[] = {
+      {utf8Mark + "\xC3\xBF\xC3\xBEmark\r\n", "\xC3\xBF\xC3\xBEmark"},  // "ÿþmark" in UTF-8
+      {utf8Mark + "\xC3\xBE\xC3\xBFmark\r\n", "\xC3\xBE\xC3\xBFmark"},  // "þÿmark"
+      {u16, "\xC3\xAF\xC2\xBB\xC2\xBFx"},                               // "ï»¿x" in UTF-16
+      {"\xEF\xBB\xBF\xC3\xAF\xC2\xBB\xC2\xBF\r\n", "\xC3\xAF\xC2\xBB\xC2\xBF"},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string path = File("m" + std::to_string(i) + ".ini", c.bytes);
+    ASSERT_TRUE(IniClass::Schreiben(path, "Allgemein", "Sprache", "1")) << i;
+    const std::string before = IniClass::Lade(path).Text;
+    ASSERT_EQ(before.substr(0, c.firstLine.size()), c.firstLine) << i;
+    IniClass::UpdateIniFile(path);
+    const IniClass& again = IniClass::Lade(path);
+    EXPECT_TRUE(again.Savable()) << i;
+    EXPECT_EQ(again.Text, before) << i;
+    EXPECT_EQ(IniClass::Value(path, "Allgemein", "Sprache"), 1) << i;
+    // And the next save works too.
+    EXPECT_TRUE(IniClass::Schreiben(path, "Allgemein", "Sprache", "2")) << i;
+  }
+  // Whatever the text, its saved bytes decode to it.
+  for (const std::string& text :
+       {std::string("\xC3\xBF\xC3\xBE"), std::string("\xC3\xBE\xC3\xBF"), std::string("\xC3\xAF\xC2\xBB\xC2\xBF"),
+        std::string("\xC3\xBF"), std::string("\xC3\xAF\xC2\xBB"), std::string("plain"), std::string()})
+    EXPECT_EQ(streams::DecodeText(IniClass::EncodeForSave(text)), text);
+}
+
+TEST_F(IniTest, ASymbolicLinkIsWrittenThrough) {
+  const std::string target = File("real/settings.ini", "[Allgemein]\r\nSprache=0\r\n");
+  const std::string absolute = dir_.Path() + "absolute.ini";
+  const std::string relative = dir_.Path() + "relative.ini";
+  const std::string chained = dir_.Path() + "chained.ini";
+  std::filesystem::create_symlink(target, absolute);
+  std::filesystem::create_symlink("real/settings.ini", relative);
+  std::filesystem::create_symlink("relative.ini", chained);
+  int value = 1;
+  for (const std::string& link : {absolute, relative, chained}) {
+    ASSERT_TRUE(IniClass::Schreiben(link, "Allgemein", "Sprache", std::to_string(value))) << link;
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+    EXPECT_EQ(ReadFile(target), "[Allgemein]\r\nSprache=" + std::to_string(value) + "\r\n") << link;
+    ++value;
+  }
+  // No temporary file is left beside the link or the target.
+  int entries = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.Path()))
+    entries += e.is_regular_file() && !e.is_symlink();
+  EXPECT_EQ(entries, 1);
+
+  // A link whose target is missing, and a loop of links, are neither
+  // replaced nor followed into a new file.
+  const std::string dangling = dir_.Path() + "dangling.ini";
+  std::filesystem::create_symlink("real/new.ini", dangling);
+  EXPECT_FALSE(IniClass::Schreiben(dangling, "A", "k", "v"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() + "real/new.ini"));
+  const std::string loop = dir_.Path() + "loop.ini";
+  std::filesystem::create_symlink("loop.ini", loop);
+  EXPECT_FALSE(IniClass::Schreiben(loop, "A", "k", "v"));
+  EXPECT_TRUE(std::filesystem::is_symlink(loop));
+}
+
+TEST_F(IniTest, BoundedValuesReadOutOfRangeAsTheLowest) {
+  const std::string path = File("b.ini", "[S]\r\nin=3\r\nlow=-1\r\nhigh=4\r\nhuge=2147483647\r\nhex=$FFFFFFFF\r\n");
+  const std::pair<const char*, int> cases[] = {{"in", 3},   {"low", 0}, {"high", 0},
+                                               {"huge", 0}, {"hex", 0}, {"none", 0}};
+  for (auto& [key, want] : cases) EXPECT_EQ(IniClass::ValueIn(path, "S", key, 0, 3), want) << key;
+  EXPECT_EQ(IniClass::ValueIn(path, "S", "in", 3, 3), 3);
+  EXPECT_EQ(IniClass::ValueIn(path, "S", "low", -1, 0), -1);
 }
 
 TEST_F(IniTest, ReadEncodingsByMark) {

@@ -192,6 +192,50 @@ TEST_F(LessonFileTest, EdgeCasesOfTheLoaders) {
   EXPECT_EQ(LoadedLessonKind(), 3);
 }
 
+TEST_F(LessonFileTest, NumbersOutOfTheirRangeReadAsMissing) {
+  // Each value of a lesson means something only within its range; beyond it
+  // the key reads as if it were missing, never as a huge count or factor.
+  struct Case {
+    const char* lines;
+    int speedFactor, shuffle, length;
+  };
+  const Case melodies[] = {
+      {"Anzahl=4\nSchnell=2147483647\n", 1, 0, 4},
+      {"Anzahl=4\nSchnell=99999999999999\nShuffle=2147483647\n", 1, 0, 4},
+      {"Anzahl=4\nSchnell=-2147483647\nShuffle=-1\n", 1, 0, 4},
+      {"Anzahl=4\nSchnell=1\nShuffle=1\n", 2, 1, 4},
+      {"Anzahl=19\nSchnell=2\nShuffle=3\n", 1, 0, 19},
+  };
+  StartTheme(3);
+  for (const Case& c : melodies) {
+    InstallLessonFile(Crlf(std::string("[Melodie 1]\nName=M\nTaster=1|2|3|\nScala1=0\nScala2=0|2|4|5|7|\n"
+                                       "Scala3=0|2|4|5|7|\n") +
+                           c.lines));
+    ASSERT_TRUE(LoadMelodyLesson(1)) << c.lines;
+    EXPECT_EQ(Lesson().SpeedFactor, c.speedFactor) << c.lines;
+    EXPECT_EQ(Lesson().Shuffle, c.shuffle) << c.lines;
+    EXPECT_EQ(Lesson().MelodyLength, c.length) << c.lines;
+  }
+  // A length beyond what a melody holds reads as none: the lesson is refused.
+  for (const char* length : {"Anzahl=20\n", "Anzahl=2147483647\n", "Anzahl=-5\n"}) {
+    InstallLessonFile(Crlf(std::string("[Melodie 2]\nName=M\nTaster=1|2|3|\nScala1=0\nScala2=0|2|4|5|7|\n"
+                                       "Scala3=0|2|4|5|7|\n") +
+                           length));
+    EXPECT_FALSE(LoadMelodyLesson(2)) << length;
+  }
+
+  StartTheme(1);
+  const std::pair<const char*, int> directions[] = {
+      {"Richtung=4", 4}, {"Richtung=5", 0}, {"Richtung=-1", 0}, {"Richtung=2147483647", 0}};
+  for (auto& [line, want] : directions) {
+    InstallLessonFile(Crlf(std::string("[Intervall 1]\nName=I\nTaster=2|3|\nScala1=0\nScala2=0|2|4|5|7\n"
+                                       "Scala3=0|2|4|5|7\n") +
+                           line + "\n"));
+    ASSERT_TRUE(LoadIntervalLesson(1)) << line;
+    EXPECT_EQ(Lesson().PlayDirection, want) << line;
+  }
+}
+
 TEST_F(LessonFileTest, EveryShippedLessonLoads) {
   for (const char* set : {"LektionenVoll.ini.de", "Lektionen.ini.de", "Lektionen.ini.en"}) {
     const std::string text = ArchiveEntry(set);

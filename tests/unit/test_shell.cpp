@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 
@@ -114,6 +115,46 @@ TEST_F(ShellTest, FirstStartProvisionsAndSpeaksEnglish) {
   clock_.Advance(5000);
   StartUp();
   EXPECT_EQ(ReadFile(DataFolder() + "Zelvio.Ini"), before);
+}
+
+TEST_F(ShellTest, StartUpRemovesWhatInterruptedSavesLeftBehind) {
+  namespace fs = std::filesystem;
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+  auto make = [&](const std::string& name, bool stale) {
+    WriteFile(DataFolder() + name, "half a file");
+    if (stale) fs::last_write_time(DataFolder() + name, old);
+  };
+  make("Zelvio.Ini.tmp-Ab3xYz", true);
+  make("Lektionen.ini.tmp-000000", true);
+  // Still being written by another instance, or not ours at all.
+  make("Zelvio.Ini.tmp-Fresh1", false);
+  make("notes.tmp-abc", true);
+  make("notes.tmp-abc+de", true);
+  make("Zelvio.Ini", true);
+  fs::create_directories(DataFolder() + "folder.tmp-ABCDEF");
+  fs::create_symlink(DataFolder() + "notes.tmp-abc", DataFolder() + "link.tmp-QWERTY");
+  Start();
+  EXPECT_FALSE(fs::exists(DataFolder() + "Zelvio.Ini.tmp-Ab3xYz"));
+  EXPECT_FALSE(fs::exists(DataFolder() + "Lektionen.ini.tmp-000000"));
+  for (const char* kept : {"Zelvio.Ini.tmp-Fresh1", "notes.tmp-abc", "notes.tmp-abc+de", "folder.tmp-ABCDEF"})
+    EXPECT_TRUE(fs::exists(DataFolder() + kept)) << kept;
+  EXPECT_TRUE(fs::is_symlink(DataFolder() + "link.tmp-QWERTY"));
+  // The settings file itself is used, not removed.
+  EXPECT_EQ(IniClass::Lesen("", "Allgemein", "LastStart"), "05 Mar 2026 07:08:09");
+  // Saves of this run leave nothing behind either.
+  int temps = 0;
+  for (const auto& e : fs::directory_iterator(DataFolder()))
+    temps += e.path().filename().string().find(".tmp-") != std::string::npos;
+  EXPECT_EQ(temps, 5);
+}
+
+TEST_F(ShellTest, StoredSettingsOutOfRangeReadAsMissing) {
+  WriteFile(DataFolder() + "Zelvio.Ini", "[Allgemein]\r\nSprache=2147483647\r\nInstrument=-3\r\n");
+  Start();
+  EXPECT_EQ(LanguageIndex(), 0);
+  EXPECT_EQ(Localisation().Current, 0);
+  EXPECT_EQ(gui::Text(Menu(MDI::MENU_FILE)), "File   ");
+  EXPECT_EQ(Shell().InstrumentChoice, 0);
 }
 
 TEST_F(ShellTest, StoredGermanAppliesFromTheFirstPaint) {

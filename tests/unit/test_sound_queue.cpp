@@ -452,7 +452,11 @@ TEST_F(QueueTest, StartUpReadsSignalOutAndSendsTheProgramOnChannelsOneToFour) {
       {"1", "", 1, "c0 00 00|c1 00 00|c2 00 00|c3 00 00"},
       {"0", "19", 0, ""},
       {"", "19", 0, ""},
-      {"2", "19", 2, ""},
+      // Neither output: read as the audio output, as a missing key is.
+      {"2", "19", 0, ""},
+      {"2147483647", "19", 0, ""},
+      // A program the settings window does not offer is none.
+      {"1", "200", 1, "c0 00 00|c1 00 00|c2 00 00|c3 00 00"},
   };
   for (const Case& c : cases) {
     ResetSoundState();

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "platform/streams/archive.h"
 
@@ -54,6 +55,40 @@ bool WriteAll(int fd, std::string_view bytes) {
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
+  return true;
+}
+
+// The file a write lands in: a symbolic link is followed to its target, so
+// that the link stays and the file it names gets the new content. Nothing
+// when the chain does not end.
+std::optional<std::string> FollowLinks(std::string path) {
+  constexpr int kMaxHops = 40;  // the kernel's own limit
+  for (int hop = 0; hop < kMaxHops; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return std::nullopt;
+    target.resize(static_cast<size_t>(n));
+    if (target.front() != '/') {
+      const auto slash = path.rfind('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = target;
+  }
+  return std::nullopt;
+}
+
+// "name.tmp-" and six characters from mkstemp's alphabet.
+constexpr std::string_view kTempInfix = ".tmp-";
+constexpr size_t kTempSuffixLength = 6;
+
+bool IsTempFileName(std::string_view name) {
+  if (name.size() <= kTempInfix.size() + kTempSuffixLength) return false;
+  const size_t infix = name.size() - kTempSuffixLength - kTempInfix.size();
+  if (name.substr(infix, kTempInfix.size()) != kTempInfix) return false;
+  for (char c : name.substr(name.size() - kTempSuffixLength))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
   return true;
 }
 
@@ -142,11 +177,13 @@ bool PathExists(const std::string& path) {
 
 bool WriteBytes(const std::string& path, std::string_view bytes) {
   if (path.empty() || IsArchivePath(path)) return false;
-  const std::string real = ResolveCase(path);
+  const auto followed = FollowLinks(ResolveCase(path));
+  if (!followed) return false;
+  const std::string& real = *followed;
   if (IsFolder(real)) return false;
   // Write beside the target, then rename over it: a full disk or a crash
   // mid-write never leaves a half-written settings or lesson file.
-  std::string tmp = real + ".tmp-XXXXXX";
+  std::string tmp = real + std::string(kTempInfix) + "XXXXXX";
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) return false;
   bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
@@ -159,6 +196,26 @@ bool WriteBytes(const std::string& path, std::string_view bytes) {
   if (ok && ::rename(tmp.c_str(), real.c_str()) != 0) ok = false;
   if (!ok) ::unlink(tmp.c_str());
   return ok;
+}
+
+int RemoveStaleTempFiles(const std::string& folder, int minAgeSeconds) {
+  if (folder.empty() || IsArchivePath(folder)) return 0;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return 0;
+  const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+  const time_t now = ::time(nullptr);
+  int removed = 0;
+  while (dirent* e = ::readdir(dir)) {
+    if (!IsTempFileName(e->d_name)) continue;
+    const std::string path = prefix + e->d_name;
+    struct stat st {};
+    // Only plain files that no save is still writing: a save takes moments.
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime < minAgeSeconds) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 bool CopyFile(const std::string& from, const std::string& to) {

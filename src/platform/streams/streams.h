@@ -30,8 +30,14 @@ bool PathExists(const std::string& path);
 
 // Writes the whole file. The old content is replaced only once the new
 // content is safely on disk, so a failed write leaves the file as it was.
-// Archive paths always fail.
+// A symbolic link is written through: its target gets the content and the
+// link stays. Archive paths always fail.
 bool WriteBytes(const std::string& path, std::string_view bytes);
+
+// Removes the temporary files that interrupted writes left in a folder
+// ("name.tmp-" and six letters or digits), when they are plain files not
+// changed for minAgeSeconds. Returns how many were removed.
+int RemoveStaleTempFiles(const std::string& folder, int minAgeSeconds = 60);
 
 // Copies a file or archive entry to a file, replacing it. False when the
 // source cannot be read or the target cannot be written.
