@@ -48,10 +48,20 @@ canvas_size
 choose_listening 2
 sleep 2.8  # the question comes 300 ms after the menu and lasts two seconds
 
-mapfile -t heard < <(heard_chord "$wav")
-echo "heard MIDI notes: ${heard[*]}"
-kind=$(chord_kind "${heard[@]}")
-[[ $kind == major || $kind == minor ]] || fail "heard $kind semitones: not a major or minor chord"
+# hear_question LABEL: the kind of the last chord in the recording, read again
+# a few times while the wave writer may still be behind with the file.
+hear_question() {
+  for _ in 1 2 3 4 5 6; do
+    mapfile -t heard < <(heard_chord "$wav")
+    kind=$(chord_kind "${heard[@]}")
+    [[ $kind == major || $kind == minor ]] && break
+    sleep 0.5
+  done
+  echo "$1: ${heard[*]}"
+  [[ $kind == major || $kind == minor ]] || fail "heard $kind semitones: not a major or minor chord"
+}
+
+hear_question "heard MIDI notes"
 
 # Lesson 1 shows two buttons: major at the bottom, minor above.
 screenshot "$TMP_ROOT/question.png"
@@ -68,10 +78,7 @@ face=$(smiley_face "$TMP_ROOT/right.png")
 
 # The right chord sounds again; the next one comes three seconds after the answer.
 sleep 5.5
-mapfile -t heard < <(heard_chord "$wav")
-echo "next question: ${heard[*]}"
-kind=$(chord_kind "${heard[@]}")
-[[ $kind == major || $kind == minor ]] || fail "heard $kind semitones: not a major or minor chord"
+hear_question "next question"
 if [[ $kind == major ]]; then wrong=${buttons[1]}; else wrong=${buttons[0]}; fi
 click_canvas "$bx" "$wrong"
 sleep 0.6
