@@ -51,10 +51,11 @@ start_xvfb() {
   fail "no Xvfb display could be started"
 }
 
-# wait_for_window: waits for the main window of PROGRAM_PID; sets WINDOW.
+# wait_for_window: waits for the main window of PROGRAM_PID, at most
+# WINDOW_WAIT_TENTHS tenths of a second (100 unless set); sets WINDOW.
 wait_for_window() {
   WINDOW=""
-  for _ in $(seq 100); do
+  for _ in $(seq "${WINDOW_WAIT_TENTHS:-100}"); do
     WINDOW=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name "^ZELVIO " 2>/dev/null | head -1 || true)
     [ -n "$WINDOW" ] && break
     kill -0 "$PROGRAM_PID" 2>/dev/null || { cat "$TMP_ROOT/program.out" >&2; fail "the program ended early"; }

@@ -17,6 +17,34 @@ MESSAGE_Y=248
 # direction_digest FILE: a digest of the direction button's caption.
 direction_digest() { region_digest "$1" 185 28 110 40; }
 
+# settled_direction [OLD]: the digest of the caption once two screenshots
+# agree (and differ from OLD, if given), within about three seconds.
+settled_direction() {
+  local last="" now
+  for _ in $(seq 15); do
+    screenshot "$TMP_ROOT/dir-now.png"
+    now=$(direction_digest "$TMP_ROOT/dir-now.png")
+    if [[ $now == "$last" && $now != "${1:-}" ]]; then
+      echo "$now"
+      return 0
+    fi
+    last=$now
+    sleep 0.2
+  done
+  return 1
+}
+
+# direction_becomes DIGEST: whether the button shows that caption within
+# three seconds (a loaded machine may take a while to draw it).
+direction_becomes() {
+  for _ in $(seq 15); do
+    screenshot "$TMP_ROOT/dir-now.png"
+    [[ $(direction_digest "$TMP_ROOT/dir-now.png") == "$1" ]] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 # answer_one_question: hears the question of lesson 1 and clicks its button.
 answer_one_question() {
   sleep 2.5
@@ -61,28 +89,21 @@ for screen in 1024x768 1366x768; do
   if [[ $screen == 1024x768 ]]; then
     # The five captions of the direction button, one slow click each.
     sleep 2
-    states=()
-    for i in 0 1 2 3 4; do
-      screenshot "$TMP_ROOT/dir$i.png"
-      states+=("$(direction_digest "$TMP_ROOT/dir$i.png")")
-      click_canvas 240 48
-      sleep 0.5
-    done
-    screenshot "$TMP_ROOT/dir5.png"
-    [[ $(direction_digest "$TMP_ROOT/dir5.png") == "${states[0]}" ]] || fail "five clicks did not go round the directions"
+    d=$(settled_direction) || fail "the direction button did not settle"
+    states=("$d")
     for i in 1 2 3 4; do
-      [[ ${states[$i]} != "${states[$((i - 1))]}" ]] || fail "a click did not change the direction"
+      click_canvas 240 48
+      d=$(settled_direction "${states[$((i - 1))]}") || fail "a click did not change the direction"
+      states+=("$d")
     done
+    click_canvas 240 48
+    direction_becomes "${states[0]}" || fail "five clicks did not go round the directions"
     # A double click acts twice.
     xdotool click --repeat 2 --delay 60 1
-    sleep 0.5
-    screenshot "$TMP_ROOT/double.png"
-    [[ $(direction_digest "$TMP_ROOT/double.png") == "${states[2]}" ]] || fail "a double click did not act twice"
+    direction_becomes "${states[2]}" || fail "a double click did not act twice"
     # A press released within one tick acts once.
     xdotool mousedown 1 mouseup 1
-    sleep 0.5
-    screenshot "$TMP_ROOT/tap.png"
-    [[ $(direction_digest "$TMP_ROOT/tap.png") == "${states[3]}" ]] || fail "a quick tap was lost"
+    direction_becomes "${states[3]}" || fail "a quick tap was lost"
     # Made smaller than its minimum by the window system, it comes back whole.
     xdotool windowsize "$WINDOW" 500 300
     sleep 1

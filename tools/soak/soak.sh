@@ -15,17 +15,7 @@ source "$(dirname "$0")/../../tests/gui/lib.sh"
 
 # A sanitizer build on a busy machine takes far longer than the window
 # tests allow before its window shows.
-wait_for_window() {
-  WINDOW=""
-  for _ in $(seq 600); do
-    WINDOW=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name "^ZELVIO " 2>/dev/null | head -1 || true)
-    [ -n "$WINDOW" ] && break
-    kill -0 "$PROGRAM_PID" 2>/dev/null || { cat "$TMP_ROOT/program.out" >&2; fail "the program ended early"; }
-    sleep 0.1
-  done
-  [ -n "$WINDOW" ] || fail "no main window appeared within a minute"
-  sleep 1
-}
+WINDOW_WAIT_TENTHS=600
 
 RANDOM=$SEED
 DATA="$TMP_ROOT/data"
