@@ -180,12 +180,12 @@ void LayoutWindow() {
   gui::Rect win = gui::Shape(s.MainWindow);
   // The smallest height is what the desktop leaves beside the window's
   // frame, never more than the usual minimum: so a low screen still fits.
-  s.MinClientHeight = MinimumClientHeight(desk.h);
-  gui::SetMinClientSize(s.MainWindow, kMinClientWidth, s.MinClientHeight);
+  const int minHeight = MinimumClientHeight(desk.h);
+  gui::SetMinClientSize(s.MainWindow, kMinClientWidth, minHeight);
   const bool tooHigh = desk.h < win.h + kDesktopMargin;
   if (tooHigh) win.h = desk.h - kDesktopMargin;
   win.w = std::max(win.w, kMinClientWidth);
-  win.h = std::max(win.h, s.MinClientHeight);
+  win.h = std::max(win.h, minHeight);
   if (tooHigh) {
     // To 50, 50, or as far left as a narrow screen needs to show it whole.
     win.x = std::max(desk.x, std::min(desk.x + 50, desk.x + desk.w - win.w));

@@ -49,7 +49,7 @@ void MDI::FormLoad() {
   AddMenu(MENU_HELP, "{{Help}}", MENU_HELP, Menu(MENU_OPTI));
 
   SwitchSomeMenus({MENU_OPEN, MENU_CREATE}, {0});
-  SwitchSprache(IniClass::ValueIn("", "Allgemein", "Sprache", 0, kLastOfferedLanguage));
+  SwitchSprache(StoredLanguage());
   gui::RefreshMenuBar(w);
 }
 

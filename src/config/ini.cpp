@@ -167,7 +167,7 @@ bool IniClass::Save() const {
   // What the next start reads must be what is in memory now; bytes that
   // would read back otherwise are not written at all.
   if (streams::DecodeText(bytes) != Text) {
-    std::printf("ini: %s would not read back as saved; it is not written\n", Name.c_str());
+    sys::Trace("ini: " + Name + " would not read back as saved; it is not written");
     return false;
   }
   return streams::WriteBytes(Name, bytes);

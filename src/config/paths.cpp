@@ -57,9 +57,6 @@ bool IsPlainFileName(const std::string& name) {
          name.find('\\') == std::string::npos;
 }
 
-// The language the student chose, as stored (English while none is).
-int StoredLanguage() { return IniClass::ValueIn("", "Allgemein", "Sprache", 0, kLastOfferedLanguage); }
-
 // A language-specific entry: the one of the language, else the English one
 // (Czech has no lesson set of its own).
 std::string LanguageEntry(const std::string& name, int languageIndex) {
@@ -69,6 +66,8 @@ std::string LanguageEntry(const std::string& name, int languageIndex) {
 }
 
 }  // namespace
+
+int StoredLanguage() { return IniClass::ValueIn("", "Allgemein", "Sprache", 0, kLastOfferedLanguage); }
 
 void ProvisionDataFolder() {
   const PathState& p = Paths();

@@ -44,6 +44,10 @@ void SetUpPaths();
 // ".de", ".en", ".cz" for language index 1, 0, 2; "" for any other.
 std::string LanguageSuffix(int languageIndex);
 
+// The language the student chose, as stored in the settings (English while
+// none is, or what is stored names no offered language).
+int StoredLanguage();
+
 // Fills the data folder from the "Setup.Lst" list on first run.
 void ProvisionDataFolder();
 

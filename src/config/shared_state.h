@@ -32,9 +32,8 @@ struct ShellState {
   // Layout.
   int PanelX = 650;
   int RightColumnX = 800;
-  int MinClientHeight = 700;  // what the desktop leaves, at most 700
-  int LayoutLift = 0;         // how far the lower canvas items move up on a low window
-  bool LayingOut = false;     // LayoutWindow is running: a resize it causes is its own
+  int LayoutLift = 0;      // how far the lower canvas items move up on a low window
+  bool LayingOut = false;  // LayoutWindow is running: a resize it causes is its own
   std::int64_t MidiPollTime = 0;
   // Message box.
   std::string MessageText, MessageShown, MessageOld;
