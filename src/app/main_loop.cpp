@@ -200,7 +200,7 @@ void LayoutWindow() {
   // On a window lower than usual the message box, the staff and the
   // instruments move up into the room between the readouts and the box.
   s.LayoutLift = LayoutLiftFor(win.h);
-  Noten::Raise(s.LayoutLift);
+  Noten::Raise(std::min(s.LayoutLift, kMaxStaffLift));
   KlavierTyp::Raise(InstrumentLiftFor(win.h));
   MonoChord::Raise(InstrumentLiftFor(win.h));
   LayoutAnswerButtons(s.AdjustMode);

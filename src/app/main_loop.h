@@ -24,6 +24,9 @@ inline constexpr int kLowestClientHeight = 500;
 // The most the message box and staff move up on a low window: they then
 // sit just below the readouts.
 inline constexpr int kMaxLayoutLift = 50;
+// The most the staff moves up: it stays below the smiley, which a chord's
+// or melody's wider staff reaches under (the smiley ends at y 260).
+inline constexpr int kMaxStaffLift = 18;
 // The most the instruments move up: on a window lower than 650 their top
 // edge slips under the message box rather than their keys off the canvas.
 inline constexpr int kMaxInstrumentLift = 100;

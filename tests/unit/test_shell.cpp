@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -303,7 +304,8 @@ TEST_F(ShellTest, LowScreensGetAWindowThatFitsAndSettles) {
     EXPECT_EQ(s.LayoutLift, c.lift);
     // Message box and staff below the readouts, instruments above the bottom.
     EXPECT_GE(280 - s.LayoutLift, 230);
-    EXPECT_EQ(Staff().StaffWinY, 280 - c.lift);
+    EXPECT_EQ(Staff().StaffWinY, 280 - std::min(c.lift, 18));
+    EXPECT_GE(Staff().StaffWinY, 140 + 120) << "the staff stays below the smiley";
     EXPECT_LE(KlavierTyp::PianoY + 198, c.clientH) << c.screenH;
     EXPECT_LE(MonoChord::MonoY + 110, c.clientH) << c.screenH;
     // The smiley in the right-hand panel.
