@@ -10,21 +10,41 @@ source "$(dirname "$0")/instruments_lib.sh"
 source "$(dirname "$0")/exercises_lib.sh"
 start_xvfb
 
-# heard_chord WAV: the pitches (MIDI) of the last chord heard: its bass, its
-# root and its third. Lesson 1 plays its chords downwards, 250 ms apart: the
-# bass (the root an octave down, a second long) starts with the top note
-# after a silence, then come the fifth, the third and the root. The bass
-# masks the top note and the fifth, so those are not measured.
+# heard_chord WAV [AFTER]: the pitches (MIDI) of the last chord heard that
+# starts AFTER seconds into the recording or later: its bass, its root and
+# its third; nothing while no such chord has a full second recorded. Lesson 1
+# plays its chords downwards, 250 ms apart: the bass (the root an octave
+# down, a second long) starts with the top note after a silence, then come
+# the fifth, the third and the root. The bass masks the top note and the
+# fifth, so those are not measured. An onset counts as a chord only when
+# something loud follows it: the dying tail of a chord can cross the onset
+# threshold again.
 heard_chord() {
+  $PY - "$GUI_DIR" "$1" "${2:-0}" <<'PYEOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+import recorded_audio as ra
+rate, mono = ra.read(sys.argv[2])
+after = float(sys.argv[3])
+chords = [t for t in ra.onsets(rate, mono)
+          if t >= after * rate and t + rate <= len(mono)
+          and max(abs(v) for v in mono[t:t + rate // 4]) > 0.02]
+if chords:
+    t0 = chords[-1]
+    starts = [t0 + int(s * rate) for s in (0.0, 0.75, 0.5)]
+    for p in ra.pitches(rate, mono, starts, length=0.22):
+        print(round(p))
+PYEOF
+}
+
+# recorded_seconds WAV: how much the recording holds so far.
+recorded_seconds() {
   $PY - "$GUI_DIR" "$1" <<'PYEOF'
 import sys
 sys.path.insert(0, sys.argv[1])
 import recorded_audio as ra
 rate, mono = ra.read(sys.argv[2])
-t0 = ra.onsets(rate, mono)[-1]
-starts = [t0 + int(s * rate) for s in (0.0, 0.75, 0.5)]
-for p in ra.pitches(rate, mono, starts, length=0.22):
-    print(round(p))
+print(f"{len(mono) / rate:.2f}")
 PYEOF
 }
 
@@ -32,6 +52,7 @@ PYEOF
 # chord_kind BASS ROOT THIRD: by pitch class, since in the decay of the
 # note before, a pitch may be heard an octave off.
 chord_kind() {
+  (($# == 3)) || { echo "no chord yet"; return; }
   local octave=$(($2 - $1)) third=$(((($3 - $2) % 12 + 12) % 12))
   if ((octave % 12 == 0 && third == 4)); then echo major
   elif ((octave % 12 == 0 && third == 3)); then echo minor
@@ -48,17 +69,18 @@ canvas_size
 choose_listening 2
 sleep 2.8  # the question comes 300 ms after the menu and lasts two seconds
 
-# hear_question LABEL: the kind of the last chord in the recording, read again
-# a few times while the wave writer may still be behind with the file.
+# hear_question LABEL [AFTER]: the kind of the last chord in the recording
+# that starts AFTER seconds in or later, read again a few times while the
+# wave writer may still be behind with the file.
 hear_question() {
-  for _ in 1 2 3 4 5 6; do
-    mapfile -t heard < <(heard_chord "$wav")
+  for _ in $(seq 1 16); do
+    mapfile -t heard < <(heard_chord "$wav" "${2:-0}")
     kind=$(chord_kind "${heard[@]}")
     [[ $kind == major || $kind == minor ]] && break
     sleep 0.5
   done
   echo "$1: ${heard[*]}"
-  [[ $kind == major || $kind == minor ]] || fail "heard $kind semitones: not a major or minor chord"
+  [[ $kind == major || $kind == minor ]] || fail "heard $kind: not a major or minor chord"
 }
 
 hear_question "heard MIDI notes"
@@ -70,6 +92,7 @@ mapfile -t buttons < <(answer_buttons "$TMP_ROOT/question.png")
 bx=$((CW - 200 + 90))
 if [[ $kind == major ]]; then right=${buttons[0]}; else right=${buttons[1]}; fi
 
+answered_at=$(recorded_seconds "$wav")
 click_canvas "$bx" "$right"
 sleep 0.6
 screenshot "$TMP_ROOT/right.png"
@@ -77,8 +100,9 @@ face=$(smiley_face "$TMP_ROOT/right.png")
 [[ $face == laughing ]] || fail "after the right answer ($kind) the smiley is $face"
 
 # The right chord sounds again; the next one comes three seconds after the answer.
+# Whatever starts two seconds after the answer or later is the next question.
 sleep 5.5
-hear_question "next question"
+hear_question "next question" "$(awk -v t="$answered_at" 'BEGIN { print t + 2 }')"
 if [[ $kind == major ]]; then wrong=${buttons[1]}; else wrong=${buttons[0]}; fi
 click_canvas "$bx" "$wrong"
 sleep 0.6
