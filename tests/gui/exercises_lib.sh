@@ -32,10 +32,10 @@ heard_question() {
 import sys
 sys.path.insert(0, sys.argv[1])
 import recorded_audio as ra
-rate, mono = ra.read(sys.argv[2])
 spacing, count = {"interval": (0.5, 2), "chord": (0.25, 4)}[sys.argv[3]]
-starts = ra.onsets(rate, mono)
-t0 = starts[-1]
+rate, mono, t0 = ra.last_note_start(sys.argv[2], following=spacing * count)
+if t0 is None:
+    sys.exit("no question heard in the recording")
 firsts = [t0 + int(i * spacing * rate) for i in range(count)]
 for p in ra.pitches(rate, mono, firsts, length=spacing - 0.05):
     print(round(p))

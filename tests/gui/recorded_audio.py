@@ -68,6 +68,29 @@ def onsets(rate, mono, threshold=0.003, quiet_ms=100):
     return found
 
 
+def note_starts(rate, mono, after=0.0, following=1.0, level=0.02):
+    """Onsets at `after` seconds or later with `following` seconds recorded
+    behind them, and something loud in their first 250 ms: the dying tail
+    of a note can cross the onset threshold again, and is not a note."""
+    return [t for t in onsets(rate, mono)
+            if t >= after * rate and t + int(following * rate) <= len(mono)
+            and max(abs(v) for v in mono[t:t + rate // 4]) > level]
+
+
+def last_note_start(path, after=0.0, following=1.0, wait=8.0):
+    """(rate, mono, start) of the last note start in the recording at PATH,
+    read again for up to `wait` seconds while the wave writer is behind;
+    start is None when none came."""
+    import time
+    deadline = time.monotonic() + wait
+    while True:
+        rate, mono = read(path)
+        starts = note_starts(rate, mono, after, following)
+        if starts or time.monotonic() > deadline:
+            return rate, mono, (starts[-1] if starts else None)
+        time.sleep(0.5)
+
+
 def write_plain(path, rate, mono):
     """A 16-bit mono WAV file aubio can read."""
     with wave.open(path, "wb") as w:

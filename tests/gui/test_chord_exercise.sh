@@ -16,21 +16,14 @@ start_xvfb
 # plays its chords downwards, 250 ms apart: the bass (the root an octave
 # down, a second long) starts with the top note after a silence, then come
 # the fifth, the third and the root. The bass masks the top note and the
-# fifth, so those are not measured. An onset counts as a chord only when
-# something loud follows it: the dying tail of a chord can cross the onset
-# threshold again.
+# fifth, so those are not measured.
 heard_chord() {
   $PY - "$GUI_DIR" "$1" "${2:-0}" <<'PYEOF'
 import sys
 sys.path.insert(0, sys.argv[1])
 import recorded_audio as ra
-rate, mono = ra.read(sys.argv[2])
-after = float(sys.argv[3])
-chords = [t for t in ra.onsets(rate, mono)
-          if t >= after * rate and t + rate <= len(mono)
-          and max(abs(v) for v in mono[t:t + rate // 4]) > 0.02]
-if chords:
-    t0 = chords[-1]
+rate, mono, t0 = ra.last_note_start(sys.argv[2], float(sys.argv[3]), wait=0)
+if t0 is not None:
     starts = [t0 + int(s * rate) for s in (0.0, 0.75, 0.5)]
     for p in ra.pitches(rate, mono, starts, length=0.22):
         print(round(p))
