@@ -15,11 +15,12 @@
 #include "app/main_loop.h"
 #include "app/mdi.h"
 #include "app/startup.h"
-#include "config/shared_state.h"
-#include "exercises/exercise_hooks.h"
+#include "exercises/exercise.h"
 #include "exercises/interval_exercise.h"
+#include "exercises/practice_state.h"
 #include "exercises/scoring.h"
 #include "exercises/task_generation.h"
+#include "lessons/lesson_state.h"
 #include "platform/gui/gui.h"
 #include "platform/streams/archive.h"
 #include "platform/system/system.h"
@@ -69,14 +70,14 @@ void MeasureNextQuestion(const char* theme, int delay) {
   for (int r = 0; r < rounds; ++r) {
     SoundTyp::ResetListe();
     Playback().SoundQueue.clear();
-    Shell().QuestionValue = 10;
+    Practice().QuestionValue = 10;
     const long long answered = sys::Millis();
     ScoreAnswer(1, delay);
     long long scheduled = -1, heard = -1;
     for (int t = 0; t < 4000 && heard < 0; ++t) {
       const long long before = FirstNoteStart();
       Tick();
-      if (scheduled < 0 && Shell().QuestionValue == 10) scheduled = FirstNoteStart();
+      if (scheduled < 0 && Practice().QuestionValue == 10) scheduled = FirstNoteStart();
       // The note left the queue during this tick: it sounded now.
       if (scheduled >= 0 && before == scheduled && FirstNoteStart() != scheduled) heard = sys::Millis();
       if (scheduled >= 0 && heard < 0 && FirstNoteStart() != scheduled && before != scheduled) heard = sys::Millis();
@@ -102,13 +103,12 @@ int main(int argc, char** argv) {
   StartUp();
   sys::MersenneRandom random{2024};
   sys::InstallRandom(&random);
-  const ExerciseHooks& h = Exercises();
 
   MDI::MenuAction(MDI::MENU_INTERVALL);
   {
     std::map<int, int> counts;
     for (int i = 0; i < questions; ++i) {
-      h.PresentInterval(1, 0);
+      CurrentExercise()->Present(true, 0);
       ++counts[IntervalExercise().QuestionInterval];
     }
     PrintDistribution("intervals (semitones), lesson \"Intervall 1\"", counts, 13, questions);
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   {
     std::map<int, int> counts;
     for (int i = 0; i < questions; ++i) {
-      h.PresentChord(1, 0);
+      CurrentExercise()->Present(true, 0);
       ++counts[Generator().PickedValue];
     }
     PrintDistribution("chords (slot = button - 1), lesson \"Akkord 1\"", counts, 17, questions);
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     std::map<int, int> counts;
     int steps = 0;
     for (int i = 0; i < questions; ++i) {
-      h.PresentMelody(1);
+      CurrentExercise()->Present(true, 0);
       const auto& m = Question().MelodyNotes;
       for (int k = 1; k < Lesson().MelodyLength; ++k, ++steps)
         ++counts[std::abs(m[static_cast<size_t>(k)] - m[static_cast<size_t>(k - 1)])];

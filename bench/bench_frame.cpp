@@ -11,16 +11,22 @@
 #include <cstring>
 #include <vector>
 
-#include "app/display.h"
+#include "app/app_state.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
 #include "config/localisation.h"
-#include "config/shared_state.h"
-#include "exercises/answer_buttons.h"
+#include "exercises/exercise.h"
+#include "exercises/interval_exercise.h"
+#include "exercises/practice_state.h"
+#include "exercises/score_display.h"
 #include "exercises/scoring.h"
+#include "lessons/lesson_state.h"
 #include "platform/gui/gui.h"
 #include "platform/streams/archive.h"
 #include "platform/system/system.h"
+#include "screen/answer_buttons.h"
+#include "screen/display.h"
+#include "screen/screen_state.h"
 
 namespace {
 
@@ -40,8 +46,7 @@ void StartExercise() {
   streams::RegisterArchive("DATEN.ZIP", streams::EmbeddedArchiveBytes());
   sys::InstallClock(&Clock());
   StartUp();
-  ShellState& s = Shell();
-  s.Theme = 1;
+  SetCurrentExercise(MakeIntervalExercise());
   LoadAnswerCaptions(kIntervalButtonSection, kIntervalSolutionSection);
   Lesson().LessonButtons = "|1|2|3|5|6|8|9|10|11|12|14|15|17|";
   ButtonTyp::FindeId(kAdjustButton)->State = 1;
@@ -49,24 +54,23 @@ void StartExercise() {
   Lesson().PlayDirection = 3;
   CycleDirection(0);
   SetDisplay(1, 1, 1, 1, 1);
-  s.MessageText = s.MessageShown = LocalizeString("{{Phrase12}}");
-  s.MessageOld = LocalizeString("{{Phrase2}} '{{next}}'!");
-  s.RightCount = 12;
-  s.WrongCount = 3;
-  s.Credits = 95;
-  s.SmileyState = 1;
-  s.MouseX = s.RightColumnX + 90;
-  s.MouseY = ButtonTyp::FindeId(5)->Y + 20;
+  Screen().MessageText = Screen().MessageShown = LocalizeString("{{Phrase12}}");
+  Screen().MessageOld = LocalizeString("{{Phrase2}} '{{next}}'!");
+  Practice().RightCount = 12;
+  Practice().WrongCount = 3;
+  Practice().Credits = 95;
+  Practice().SmileyState = 1;
+  Input().MouseX = Screen().RightColumnX + 90;
+  Input().MouseY = ButtonTyp::FindeId(5)->Y + 20;
 }
 
 // Every frame mid-way through both fades, with credits still counting.
 void SetUpFrame() {
-  ShellState& s = Shell();
   Clock().Advance(50);
   const std::int64_t now = Clock().Millis();
-  s.MessageFadeUntil = now + 250;
-  s.SmileyUntil = now + 2900;
-  if (s.PendingCredits == 0) s.PendingCredits = 10;
+  Screen().MessageFadeUntil = now + 250;
+  Practice().SmileyUntil = now + 2900;
+  if (Practice().PendingCredits == 0) Practice().PendingCredits = 10;
 }
 
 void BM_ExerciseFrame(benchmark::State& state) {
@@ -89,7 +93,7 @@ BENCHMARK(BM_ExerciseFrame)
 // What the wx canvas does with a frame that changed.
 void BM_PresentFrame(benchmark::State& state) {
   StartExercise();
-  const draw::Framebuffer& fb = gui::FrameOf(Shell().MainCanvas);
+  const draw::Framebuffer& fb = gui::FrameOf(App().MainCanvas);
   const size_t bytes = static_cast<size_t>(fb.Width()) * static_cast<size_t>(fb.Height()) * 4;
   std::vector<std::uint8_t> last(bytes, 0), bitmap(bytes / 4 * 3);
   for (auto _ : state) {
@@ -123,7 +127,7 @@ BENCHMARK(BM_AllButtons)->Unit(benchmark::kMicrosecond);
 void BM_MessageBoxFading(benchmark::State& state) {
   StartExercise();
   for (auto _ : state) {
-    Shell().MessageFadeUntil = Clock().Millis() + 250;
+    Screen().MessageFadeUntil = Clock().Millis() + 250;
     DrawMessageBox();
   }
 }
@@ -138,7 +142,7 @@ BENCHMARK(BM_Readouts)->Unit(benchmark::kMicrosecond);
 void BM_SmileyFading(benchmark::State& state) {
   StartExercise();
   for (auto _ : state) {
-    Shell().SmileyUntil = Clock().Millis() + 2900;
+    Practice().SmileyUntil = Clock().Millis() + 2900;
     DrawSmiley();
   }
 }

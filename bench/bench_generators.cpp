@@ -11,15 +11,19 @@
 
 #include "app/startup.h"
 #include "config/ini.h"
+#include "config/lists.h"
 #include "config/paths.h"
-#include "config/shared_state.h"
-#include "exercises/answer_buttons.h"
-#include "exercises/lists.h"
+#include "exercises/chord_exercise.h"
+#include "exercises/exercise.h"
+#include "exercises/interval_exercise.h"
+#include "exercises/lesson_loading.h"
+#include "exercises/melody_exercise.h"
 #include "exercises/task_generation.h"
 #include "lessons/lesson_file.h"
 #include "platform/streams/archive.h"
 #include "platform/streams/streams.h"
 #include "platform/system/system.h"
+#include "screen/answer_buttons.h"
 
 namespace {
 
@@ -40,17 +44,19 @@ class CountingRandom : public sys::Random {
 
 struct Kind {
   const char* word;
-  int theme;
   const char* buttons;
   const char* solutions;
   bool (*load)(int);
   bool (*generate)();
+  std::unique_ptr<Exercise> (*make)();
 };
 
 const Kind kKinds[] = {
-    {"Intervall", 1, kIntervalButtonSection, kIntervalSolutionSection, LoadIntervalLesson, NewIntervalQuestion},
-    {"Akkord", 2, kChordButtonSection, kChordSolutionSection, LoadChordLesson, NewChordQuestion},
-    {"Melodie", 3, kIntervalButtonSection, kIntervalSolutionSection, LoadMelodyLesson, NewMelodyQuestion},
+    {"Intervall", kIntervalButtonSection, kIntervalSolutionSection, LoadIntervalLesson, NewIntervalQuestion,
+     MakeIntervalExercise},
+    {"Akkord", kChordButtonSection, kChordSolutionSection, LoadChordLesson, NewChordQuestion, MakeChordExercise},
+    {"Melodie", kIntervalButtonSection, kIntervalSolutionSection, LoadMelodyLesson, NewMelodyQuestion,
+     MakeMelodyExercise},
 };
 
 }  // namespace
@@ -71,7 +77,7 @@ int main(int argc, char** argv) {
     streams::WriteBytes(path, *bytes);
     IniClass::UpdateIniFile(path);
     for (const Kind& kind : kKinds) {
-      Shell().Theme = kind.theme;
+      SetCurrentExercise(kind.make());
       LoadAnswerCaptions(kind.buttons, kind.solutions);
       long long kindDraws = 0, kindQuestions = 0;
       double worst = 0;

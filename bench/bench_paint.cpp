@@ -6,11 +6,10 @@
 #include <filesystem>
 
 #include "app/main_loop.h"
-#include "app/reset.h"
 #include "app/startup.h"
 #include "config/paths.h"
-#include "config/shared_state.h"
 #include "platform/streams/archive.h"
+#include "platform/system/context.h"
 
 namespace {
 

@@ -147,7 +147,7 @@ bool OnsetFigures(const std::string& wavPath, const char* period) {
   std::int64_t at = sys::Millis() + 200;
   for (int i = 0; i < kNotes; ++i) {
     const int note = 12 + (i * 5) % 24;
-    SoundTyp::AddSound(at, note + 36, 1, 80, 250, 0, nullptr, 1.0f);
+    SoundTyp::AddSound({.Zeit = at, .Ton = note + 36, .Volume = 80, .Lang = 250});
     plan.push_back({at, note});
     at += kSpacing[i % 8];
   }

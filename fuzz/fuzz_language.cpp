@@ -20,7 +20,7 @@ constexpr size_t kMaxOutput = 64 * 1024;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   auto parts = fuzzing::Parts(data, size, 2);
-  ResetLocalisation();
+  Localisation() = LocalisationState{};
   auto lang = ParseLanguageText(streams::DecodeText(parts[0]));
   std::vector<std::string> templates = {parts[1], "{{Phrase2}} '{{next}}'!", "{{Phrase34}}", "{{apptitle}}"};
   if (lang) {

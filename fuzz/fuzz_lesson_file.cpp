@@ -10,18 +10,22 @@
 #include <string>
 
 #include "app/main_loop.h"
-#include "app/reset.h"
 #include "app/startup.h"
 #include "config/ini.h"
 #include "config/paths.h"
-#include "config/shared_state.h"
-#include "exercises/answer_buttons.h"
+#include "exercises/chord_exercise.h"
+#include "exercises/interval_exercise.h"
+#include "exercises/lesson_loading.h"
+#include "exercises/melody_exercise.h"
 #include "exercises/task_generation.h"
 #include "fuzz_support.h"
 #include "lessons/lesson_file.h"
+#include "lessons/lesson_state.h"
 #include "platform/streams/archive.h"
 #include "platform/streams/streams.h"
+#include "platform/system/context.h"
 #include "platform/system/system.h"
+#include "screen/answer_buttons.h"
 #include "sound/sound_state.h"
 
 using namespace zelvio;
@@ -35,7 +39,7 @@ sys::MersenneRandom random_{1};
 void StartOnce() {
   static const bool started = [] {
     setenv("XDG_DATA_HOME", (fuzzing::ScratchFolder() + "data").c_str(), 1);
-    ResetProgramState();
+    sys::ResetProgramState();
     streams::RegisterArchive("DATEN.ZIP", streams::EmbeddedArchiveBytes());
     sys::InstallClock(&clock_);
     sys::InstallRandom(&random_);
@@ -61,6 +65,14 @@ bool Ask(int kind) {
   }
 }
 
+std::unique_ptr<Exercise> MakeExercise(int kind) {
+  switch (kind) {
+    case 1: return MakeIntervalExercise();
+    case 2: return MakeChordExercise();
+    default: return MakeMelodyExercise();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
@@ -71,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   IniClass::UpdateIniFile(path);
   int loadedKind = 0;
   for (int kind = 1; kind <= 3; ++kind) {
-    Shell().Theme = kind;
+    SetCurrentExercise(MakeExercise(kind));
     if (kind == 2)
       LoadAnswerCaptions(kChordButtonSection, kChordSolutionSection);
     else
@@ -87,12 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
   // One frame with what was loaded last (a frame costs more than the rest).
   if (loadedKind != 0) {
-    Shell().Theme = loadedKind;
+    SetCurrentExercise(MakeExercise(loadedKind));
     clock_.Advance(50);
     PaintCanvas();
   }
-  Shell().Theme = 0;
-  ResetLessonFileState();
+  EndExercise();
+  Lesson().LoadedKind = 0;
   ResetSoundState();
   return 0;
 }

@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/display.h"
+#include "app/app_state.h"
 #include "app/mdi.h"
 #include "config/localisation.h"
-#include "config/shared_state.h"
-#include "exercises/answer_buttons.h"
+#include "entry/entry_state.h"
+#include "entry/monochord.h"
+#include "entry/piano_keyboard.h"
+#include "entry/staff.h"
 #include "exercises/chord_exercise.h"
+#include "exercises/exercise.h"
 #include "exercises/interval_exercise.h"
 #include "exercises/melody_exercise.h"
+#include "exercises/practice_state.h"
+#include "exercises/score_display.h"
 #include "exercises/scoring.h"
-#include "exercises/staff.h"
-#include "instruments/monochord.h"
-#include "instruments/piano_keyboard.h"
 #include "platform/system/system.h"
+#include "screen/answer_buttons.h"
+#include "screen/display.h"
+#include "screen/screen_state.h"
 #include "sound/midi.h"
 #include "sound/playback_queue.h"
 
@@ -25,7 +30,7 @@ namespace {
 
 // Diagnostics: how long the start took, once (the start-up benchmark reads it).
 void ReportFirstFrame() {
-  static bool reported = false;
+  bool& reported = App().FirstFrameReported;
   if (reported || !sys::TraceEnabled()) return;
   reported = true;
   char line[64];
@@ -41,22 +46,21 @@ gui::Gadget WindowOfActiveGadget() {
 }
 
 void HandleEvent(const gui::Event& e) {
-  ShellState& s = Shell();
   switch (e.kind) {
     case gui::EventKind::TimerTick: TickUpdate(); break;
     case gui::EventKind::FineTick: PollPlayback(); break;
     case gui::EventKind::CanvasPaint: PaintCanvas(); break;
     case gui::EventKind::WindowClose:
-      if (e.source == s.MainWindow) {
+      if (e.source == App().MainWindow) {
         QuitProgram();
       } else {
-        gui::SetEnabled(s.MainWindow, true);
+        gui::SetEnabled(App().MainWindow, true);
         gui::SetVisible(e.source, false);
       }
       break;
     case gui::EventKind::AppTerminate: QuitProgram(); break;
     case gui::EventKind::MenuCommand:
-      gui::RequestPaint(s.MainCanvas);
+      gui::RequestPaint(App().MainCanvas);
       MDI::MenuAction(e.data);
       break;
     case gui::EventKind::GadgetAction:
@@ -65,12 +69,12 @@ void HandleEvent(const gui::Event& e) {
     case gui::EventKind::GadgetSelection: break;
     case gui::EventKind::MouseDown:
       if (e.data == 1)
-        s.MouseLeft = 1;
+        Input().MouseLeft = 1;
       else if (e.data == 2)
-        s.MouseRight = 1;
-      if (e.source == s.MainCanvas && s.MouseLeft + s.MouseRight > 0) {
-        if (s.ClickState == 0) s.ClickState = 1;
-        s.PressUnseenByFrame = true;
+        Input().MouseRight = 1;
+      if (e.source == App().MainCanvas && Input().MouseLeft + Input().MouseRight > 0) {
+        if (Input().ClickState == 0) Input().ClickState = 1;
+        Input().PressUnseenByFrame = true;
         // The instrument takes a key the moment it is pressed, not at the
         // next tick: the fine timer starts its note within milliseconds.
         CheckInstrument();
@@ -81,14 +85,14 @@ void HandleEvent(const gui::Event& e) {
       // press before the release clears it (the instrument saw it at once).
       if (e.data == 1 || e.data == 2) SeePendingPress();
       if (e.data == 1)
-        s.MouseLeft = 0;
+        Input().MouseLeft = 0;
       else if (e.data == 2)
-        s.MouseRight = 0;
-      s.ClickState = 0;
+        Input().MouseRight = 0;
+      Input().ClickState = 0;
       break;
     case gui::EventKind::MouseMove:
-      s.MouseX = e.x;
-      s.MouseY = e.y;
+      Input().MouseX = e.x;
+      Input().MouseY = e.y;
       break;
     case gui::EventKind::WindowSize: LayoutWindow(); break;
     default: break;
@@ -96,39 +100,36 @@ void HandleEvent(const gui::Event& e) {
 }
 
 void TickUpdate() {
-  ShellState& s = Shell();
   SoundTyp::CheckListe();
   const std::int64_t now = sys::Millis();
-  if (s.MidiPollTime < now) {
-    s.MidiPollTime = now + 10;
+  if (App().MidiPollTime < now) {
+    App().MidiPollTime = now + 10;
     MIDI::Receive();
     // >>> Parameter::MeldeMidiMessage() takes the message instead while the settings window
     // holds the active gadget, once that window exists.
     MonoChord::CheckFromExternesMidi();
   }
   CheckInstrument();
-  if (s.SmileyUntil < now) s.SmileyState = 0;
+  if (Practice().SmileyUntil < now) Practice().SmileyState = 0;
   PaintCanvas();
 }
 
 void CheckInstrument() {
-  ShellState& s = Shell();
-  if (s.InstrumentChoice == 0)
+  if (Entry().InstrumentChoice == 0)
     KlavierTyp::Check();
   else
     MonoChord::Check();
 }
 
 void SeePendingPress() {
-  if (Shell().PressUnseenByFrame) PaintCanvas();
+  if (Input().PressUnseenByFrame) PaintCanvas();
 }
 
 void PaintCanvas() {
-  ShellState& s = Shell();
-  if (s.MainCanvas == gui::kNone) return;
-  s.PressUnseenByFrame = false;
+  if (App().MainCanvas == gui::kNone) return;
+  Input().PressUnseenByFrame = false;
   draw::Canvas2D& p = Painter();
-  draw::Framebuffer& fb = gui::FrameOf(s.MainCanvas);
+  draw::Framebuffer& fb = gui::FrameOf(App().MainCanvas);
   p.Target(&fb);
   p.SetAlpha(1.0);
   p.SetColor(255, 255, 255);
@@ -136,17 +137,13 @@ void PaintCanvas() {
   p.SetClsColor(44, 55, 88);
   p.Cls();
   p.SetColor(64, 75, 108);
-  p.DrawRect(s.PanelX, 0, 300, 1200);
-  if (s.Theme == 0)
-    s.MessageText = s.Notice.empty() ? LocalizeString("{{Phrase4}}") : s.Notice;
-  else if (s.Theme == 1)
-    IntervalClickHandler();
-  else if (s.Theme == 2)
-    ChordClickHandler();
-  else if (s.Theme == 3)
-    MelodyClickHandler();
-  if (s.ShowButtons == 1) ButtonTyp::DrawAllButtons();
-  if (s.ShowInstrument == 1) {
+  p.DrawRect(Screen().PanelX, 0, 300, 1200);
+  if (Exercise* e = CurrentExercise())
+    e->Click();
+  else
+    Screen().MessageText = App().Notice.empty() ? LocalizeString("{{Phrase4}}") : App().Notice;
+  if (Display().ShowButtons == 1) ButtonTyp::DrawAllButtons();
+  if (Display().ShowInstrument == 1) {
     DrawSmiley();
     SmileyClick();
     KlavierTyp::Draw();
@@ -154,11 +151,11 @@ void PaintCanvas() {
   }
   DrawMessageBox();
   DrawStatistics();
-  if (s.ShowStaff == 1) {
+  if (Display().ShowStaff == 1) {
     Noten::Draw();
     Noten::ChangeOneAtMaus();
   }
-  gui::Flip(s.MainCanvas);
+  gui::Flip(App().MainCanvas);
   ReportFirstFrame();
 }
 
@@ -171,17 +168,16 @@ int LayoutLiftFor(int clientHeight) { return std::clamp(kMinClientHeight - clien
 int InstrumentLiftFor(int clientHeight) { return std::clamp(kMinClientHeight - clientHeight, 0, kMaxInstrumentLift); }
 
 void LayoutWindow() {
-  ShellState& s = Shell();
   // Setting the shape below makes the toolkit report a resize at once; that
   // resize is this layout's own.
-  if (s.MainWindow == gui::kNone || s.LayingOut) return;
-  s.LayingOut = true;
+  if (App().MainWindow == gui::kNone || App().LayingOut) return;
+  App().LayingOut = true;
   const gui::Rect desk = gui::Desktop();
-  gui::Rect win = gui::Shape(s.MainWindow);
+  gui::Rect win = gui::Shape(App().MainWindow);
   // The smallest height is what the desktop leaves beside the window's
   // frame, never more than the usual minimum: so a low screen still fits.
   const int minHeight = MinimumClientHeight(desk.h);
-  gui::SetMinClientSize(s.MainWindow, kMinClientWidth, minHeight);
+  gui::SetMinClientSize(App().MainWindow, kMinClientWidth, minHeight);
   const bool tooHigh = desk.h < win.h + kDesktopMargin;
   if (tooHigh) win.h = desk.h - kDesktopMargin;
   win.w = std::max(win.w, kMinClientWidth);
@@ -191,27 +187,27 @@ void LayoutWindow() {
     win.x = std::max(desk.x, std::min(desk.x + 50, desk.x + desk.w - win.w));
     win.y = 50;
   }
-  const gui::Rect now = gui::Shape(s.MainWindow);
-  if (now.x != win.x || now.y != win.y || now.w != win.w || now.h != win.h) gui::SetShape(s.MainWindow, win);
-  gui::SetShape(s.MainCanvas, gui::Rect{0, 0, win.w, win.h});
-  gui::RequestPaint(s.MainCanvas);
-  s.PanelX = win.w - 350;
-  s.RightColumnX = win.w - 200;
+  const gui::Rect now = gui::Shape(App().MainWindow);
+  if (now.x != win.x || now.y != win.y || now.w != win.w || now.h != win.h) gui::SetShape(App().MainWindow, win);
+  gui::SetShape(App().MainCanvas, gui::Rect{0, 0, win.w, win.h});
+  gui::RequestPaint(App().MainCanvas);
+  Screen().PanelX = win.w - 350;
+  Screen().RightColumnX = win.w - 200;
   // On a window lower than usual the message box, the staff and the
   // instruments move up into the room between the readouts and the box.
-  s.LayoutLift = LayoutLiftFor(win.h);
-  Noten::Raise(std::min(s.LayoutLift, kMaxStaffLift));
+  Screen().LayoutLift = LayoutLiftFor(win.h);
+  Noten::Raise(std::min(Screen().LayoutLift, kMaxStaffLift));
   KlavierTyp::Raise(InstrumentLiftFor(win.h));
   MonoChord::Raise(InstrumentLiftFor(win.h));
-  LayoutAnswerButtons(s.AdjustMode);
-  s.LayingOut = false;
+  Screen().WindowHeight = gui::Shape(App().MainWindow).h;
+  LayoutAnswerButtons(Buttons().AdjustMode);
+  App().LayingOut = false;
 }
 
 void QuitProgram() {
-  ShellState& s = Shell();
-  if (s.MainCanvas != gui::kNone) {
-    gui::Free(s.MainCanvas);
-    s.MainCanvas = gui::kNone;
+  if (App().MainCanvas != gui::kNone) {
+    gui::Free(App().MainCanvas);
+    App().MainCanvas = gui::kNone;
   }
   RunQuitAction();
 }
@@ -225,7 +221,7 @@ void PollPlayback() {
   SoundTyp::CheckListe();
 }
 void StopPlayback() { SoundTyp::ResetListe(); }
-void ResetPracticeClock() { Shell().PracticeEnd = 0; }
+void ResetPracticeClock() { Practice().PracticeEnd = 0; }
 void StartTheme(int command) {
   switch (command) {
     case MDI::MENU_INTERVALL:

@@ -1,34 +1,37 @@
 #include "app/mdi.h"
 
+#include "app/app_state.h"
 #include "app/main_loop.h"
 #include "config/ini.h"
 #include "config/localisation.h"
 #include "config/paths.h"
-#include "config/shared_state.h"
+#include "exercises/exercise.h"
+#include "exercises/practice_state.h"
 #include "platform/gui/gui.h"
+#include "screen/screen_state.h"
 
 namespace zelvio {
 namespace {
 
 void AddMenu(int slot, const char* text, int tag, gui::Gadget parent) {
   const gui::Gadget g = gui::CreateMenu(text, tag, parent);
-  if (slot > 0) Shell().Menus[static_cast<size_t>(slot)] = g;
+  if (slot > 0) App().Menus[static_cast<size_t>(slot)] = g;
 }
 
-gui::Gadget Menu(int slot) { return Shell().Menus[static_cast<size_t>(slot)]; }
+gui::Gadget Menu(int slot) { return App().Menus[static_cast<size_t>(slot)]; }
 
 }  // namespace
 
 void MDI::FormLoad() {
-  ShellState& s = Shell();
-  s.MainWindow =
+  App().MainWindow =
       gui::CreateWindow("ZELVIO", gui::Rect{100, 100, 990, 700}, gui::kNone,
                         gui::kTitleBar | gui::kResizable | gui::kMenuBar | gui::kStatusBar | gui::kClientCoords);
   const gui::Rect desk = gui::Desktop();
-  s.MainCanvas = gui::CreateCanvas(gui::Rect{0, 0, desk.w, desk.h}, s.MainWindow);
-  gui::SetAnchors(s.MainCanvas, gui::Anchors{true, true, true, true});
+  App().MainCanvas = gui::CreateCanvas(gui::Rect{0, 0, desk.w, desk.h}, App().MainWindow);
+  gui::SetAnchors(App().MainCanvas, gui::Anchors{true, true, true, true});
+  Screen().WindowHeight = gui::Shape(App().MainWindow).h;
 
-  const gui::Gadget w = s.MainWindow;
+  const gui::Gadget w = App().MainWindow;
   AddMenu(MENU_FILE, "{{File}}   ", 0, w);
   AddMenu(MENU_OPEN, "{{Open}}                   ", MENU_OPEN, Menu(MENU_FILE));
   AddMenu(MENU_CREATE, "{{Create exercise}}                   ", MENU_CREATE, Menu(MENU_FILE));
@@ -62,7 +65,7 @@ void MDI::SwitchSomeMenus(std::initializer_list<int> disable, std::initializer_l
     if (m == 0) break;
     if (m > 0 && m < 70) gui::SetEnabled(Menu(m), true);
   }
-  gui::RefreshMenuBar(Shell().MainWindow);
+  gui::RefreshMenuBar(App().MainWindow);
 }
 
 void MDI::SwitchSprache(int index) {
@@ -70,17 +73,16 @@ void MDI::SwitchSprache(int index) {
   loc.LanguageIndex = index;
   SetCurrentLanguage(index);
   gui::Relocalise();
-  gui::RefreshMenuBar(Shell().MainWindow);
+  gui::RefreshMenuBar(App().MainWindow);
   SwitchSomeMenus({MENU_OPEN, MENU_CREATE}, {0});
   SetDisplay(0, 0, 0, 0, 0);
   ProvisionDataFolder();
   InstallLessonSet(index);
-  Shell().Theme = 0;
+  EndExercise();
 }
 
 void MDI::MenuAction(int command) {
-  ShellState& s = Shell();
-  s.Notice.clear();
+  App().Notice.clear();
   switch (command) {
     case MENU_OPEN:
       StopPlayback();
@@ -97,7 +99,7 @@ void MDI::MenuAction(int command) {
     case MENU_AKKORD:
     case MENU_WIS_AKKORD:
     case MENU_MELODIE: {
-      s.ListeningMode = (command == MENU_WIS_INTERVALL || command == MENU_WIS_AKKORD) ? 0 : 1;
+      Practice().ListeningMode = (command == MENU_WIS_INTERVALL || command == MENU_WIS_AKKORD) ? 0 : 1;
       StartTheme(command);
       SwitchSomeMenus({0}, {MENU_OPEN, MENU_CREATE});
       const bool answerButtons = command == MENU_INTERVALL || command == MENU_AKKORD;
@@ -107,8 +109,8 @@ void MDI::MenuAction(int command) {
     case MENU_INTERNET:
       if (!gui::OpenUrl(kMakerHomepage)) {
         // No browser could be started: the student can still type the address.
-        s.Notice = LocalizeString("{{NoBrowser}}") + " " + kMakerHomepage;
-        s.MessageText = s.Notice;
+        App().Notice = LocalizeString("{{NoBrowser}}") + " " + kMakerHomepage;
+        Screen().MessageText = App().Notice;
       }
       break;
     case MENU_ABOUT:

@@ -2,42 +2,26 @@
 
 #include <cstdio>
 
+#include "app/app_state.h"
 #include "app/main_loop.h"
 #include "app/mdi.h"
 #include "config/ini.h"
 #include "config/localisation.h"
 #include "config/paths.h"
-#include "config/shared_state.h"
-#include "exercises/answer_buttons.h"
-#include "exercises/exercise_setup.h"
+#include "entry/entry_state.h"
+#include "entry/monochord.h"
+#include "entry/piano_keyboard.h"
+#include "entry/staff.h"
+#include "exercises/exercise.h"
 #include "exercises/scoring.h"
-#include "exercises/staff.h"
-#include "instruments/monochord.h"
-#include "instruments/piano_keyboard.h"
 #include "platform/gui/gui.h"
 #include "platform/streams/streams.h"
 #include "platform/system/system.h"
+#include "screen/answer_buttons.h"
+#include "screen/screen_state.h"
 #include "sound/samples.h"
 
 namespace zelvio {
-namespace {
-
-std::shared_ptr<draw::Image> LoadImage(const std::string& entry) {
-  const auto bytes = streams::ReadBytes(Paths().ResourcePrefix + entry);
-  auto img = bytes ? draw::Image::DecodePng(*bytes) : nullptr;
-  if (!img) sys::Trace("resources: image " + entry + " is missing from the archive");
-  return img;
-}
-
-std::shared_ptr<draw::ImageFont> LoadFont(const std::string& entry, int size, bool smooth) {
-  const auto bytes = streams::ReadBytes(Paths().ResourcePrefix + entry);
-  auto font = bytes ? draw::ImageFont::Load(*bytes, size, smooth) : nullptr;
-  if (!font) sys::Trace("resources: font " + entry + " is missing from the archive");
-  return font;
-}
-
-}  // namespace
-
 std::string FormatLastStart() {
   static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -50,31 +34,30 @@ std::string FormatLastStart() {
 
 void LoadResources() {
   ResourceState& r = Resources();
-  r.ButtonImage = LoadImage("ButtonM.png");
-  r.ButtonHighImage = LoadImage("ButtonHoch.png");
-  r.Smileys[1] = LoadImage("SmilyLacht.png");
-  r.Smileys[0] = LoadImage("SmilyNeutralB.png");
-  r.Smileys[2] = LoadImage("SmilyTraurig.png");
-  r.Smileys[3] = LoadImage("SmilyHeilig.png");
-  r.PianoChoiceImage = LoadImage("WahlKlavier.png");
-  r.ScaleChoiceImage = LoadImage("WahlScala.png");
-  r.SmallButtonImage = LoadImage("20Button.png");
-  r.MessageFont = LoadFont("arial.ttf", 24, true);
-  r.LabelFont = LoadFont("arial.ttf", 18, true);
-  r.ButtonFont = LoadFont("ariblk.ttf", 19, true);
-  r.DigitFont = LoadFont("Digital Readout Upright.ttf", 70, false);
+  r.ButtonImage = LoadArchiveImage("ButtonM.png");
+  r.ButtonHighImage = LoadArchiveImage("ButtonHoch.png");
+  r.Smileys[1] = LoadArchiveImage("SmilyLacht.png");
+  r.Smileys[0] = LoadArchiveImage("SmilyNeutralB.png");
+  r.Smileys[2] = LoadArchiveImage("SmilyTraurig.png");
+  r.Smileys[3] = LoadArchiveImage("SmilyHeilig.png");
+  r.PianoChoiceImage = LoadArchiveImage("WahlKlavier.png");
+  r.ScaleChoiceImage = LoadArchiveImage("WahlScala.png");
+  r.SmallButtonImage = LoadArchiveImage("20Button.png");
+  r.MessageFont = LoadArchiveFont("arial.ttf", 24, true);
+  r.LabelFont = LoadArchiveFont("arial.ttf", 18, true);
+  r.ButtonFont = LoadArchiveFont("ariblk.ttf", 19, true);
+  r.DigitFont = LoadArchiveFont("Digital Readout Upright.ttf", 70, false);
   LoadInstrument(IniClass::Lesen("", "MIDI", "AudioInstrument"));
 }
 
 void SetMainTitle() {
   const ProgramIdentity& id = Identity();
-  gui::SetText(Shell().MainWindow, "ZELVIO {{Ear training}} " + id.Version + " ");
+  gui::SetText(App().MainWindow, "ZELVIO {{Ear training}} " + id.Version + " ");
 }
 
 void StartUp() {
-  ShellState& s = Shell();
-  if (s.Started) return;
-  s.Started = true;
+  if (App().Started) return;
+  App().Started = true;
   // Steps 1-2 (archive, toolkit) are done by the caller.
   gui::SetEventSink(&HandleEvent);
   gui::SetLocaliser([](const std::string& t) { return LocalizeString(t); });
@@ -108,20 +91,19 @@ void StartUp() {
   // 17: the answer buttons and the control buttons 30-34; the playback
   // queue's follow-up messages reach the exercises and the control buttons.
   CreateButtonSet(30, 30);
-  InstallSoundMessageRouting();
-  InstallExercises();
+  InstallQueueMessageSink();
   // 18: the staff.
   Noten::CreateIt(450, 280, 330, 200);
   // 19: the keyboard (which loads the shadow the message box uses too) and the monochord.
   KlavierTyp::Create();
   MonoChord::Create();
   // 20: the input instrument.
-  s.InstrumentChoice = IniClass::ValueIn("", "Allgemein", "Instrument", 0, 1);  // piano or monochord
+  Entry().InstrumentChoice = IniClass::ValueIn("", "Allgemein", "Instrument", 0, 1);  // piano or monochord
   // 21: the tick.
   gui::StartTimer(20);
   gui::StartFineTimer(5);
   // 22-24.
-  s.Theme = 0;
+  EndExercise();
   SetDisplay(0, 0, 0, 0, 0);
   sys::SeedRandom(static_cast<std::uint64_t>(sys::Millis()));
   LayoutWindow();

@@ -2,6 +2,7 @@
 
 #include "config/paths.h"
 #include "platform/streams/streams.h"
+#include "platform/system/context.h"
 #include "platform/system/system.h"
 
 namespace zelvio {
@@ -49,8 +50,7 @@ bool StartsLikeAMark(const std::string& bytes) {
 }  // namespace
 
 std::vector<std::unique_ptr<IniClass>>& IniCache() {
-  static std::vector<std::unique_ptr<IniClass>> cache;
-  return cache;
+  return sys::Context().Get<std::vector<std::unique_ptr<IniClass>>>();
 }
 
 std::string IniClass::AppIniName() { return Identity().AppTitle + ".Ini"; }

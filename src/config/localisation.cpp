@@ -7,6 +7,7 @@
 
 #include "config/paths.h"
 #include "platform/streams/streams.h"
+#include "platform/system/context.h"
 #include "platform/system/system.h"
 
 namespace zelvio {
@@ -209,12 +210,7 @@ std::optional<Language> LoadLanguageFile(const std::string& path) {
   return ParseLanguageText(streams::DecodeText(*bytes));
 }
 
-LocalisationState& Localisation() {
-  static LocalisationState state;
-  return state;
-}
-
-void ResetLocalisation() { Localisation() = LocalisationState{}; }
+LocalisationState& Localisation() { return sys::Context().Get<LocalisationState>(); }
 
 void LoadLanguageSlot(int index, const std::string& name) {
   if (index < 0 || index >= kLanguageSlots) return;

@@ -35,7 +35,6 @@ struct LocalisationState {
   int Current = -1;
 };
 LocalisationState& Localisation();
-void ResetLocalisation();
 
 inline int LanguageIndex() { return Localisation().LanguageIndex; }
 

@@ -5,21 +5,14 @@
 #include "config/ini.h"
 #include "config/localisation.h"
 #include "platform/streams/streams.h"
+#include "platform/system/context.h"
 #include "platform/system/system.h"
 
 namespace zelvio {
 
-ProgramIdentity& Identity() {
-  static ProgramIdentity identity;
-  return identity;
-}
+ProgramIdentity& Identity() { return sys::Context().Get<ProgramIdentity>(); }
 
-PathState& Paths() {
-  static PathState paths;
-  return paths;
-}
-
-void ResetPaths() { Paths() = PathState{}; }
+PathState& Paths() { return sys::Context().Get<PathState>(); }
 
 int ApiClass::FileExists(const std::string& path) { return streams::FileExists(path) ? 1 : 0; }
 std::string ApiClass::KarmundPfad() { return sys::AppDataFolder() + kMakerName + "/"; }

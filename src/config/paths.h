@@ -22,7 +22,6 @@ struct PathState {
   std::string ResourcePrefix;
 };
 PathState& Paths();
-void ResetPaths();
 
 inline constexpr const char* kResourcePrefix = "ZIP::Incbin::DATEN.ZIP//";
 inline constexpr const char* kMakerName = "Karmund";

@@ -1,20 +1,26 @@
 #include "exercises/chord_exercise.h"
 
+#include <memory>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "config/lists.h"
 #include "config/localisation.h"
-#include "config/shared_state.h"
-#include "exercises/answer_buttons.h"
+#include "entry/entry_state.h"
+#include "entry/piano_keyboard.h"
+#include "entry/staff.h"
+#include "exercises/exercise.h"
 #include "exercises/interval_exercise.h"
-#include "exercises/lists.h"
+#include "exercises/lesson_loading.h"
+#include "exercises/players.h"
+#include "exercises/practice_state.h"
 #include "exercises/scoring.h"
-#include "exercises/staff.h"
 #include "exercises/task_generation.h"
-#include "instruments/piano_keyboard.h"
-#include "lessons/lesson_file.h"
-#include "sound/players.h"
+#include "lessons/lesson_state.h"
+#include "screen/answer_buttons.h"
+#include "screen/screen_state.h"
 
 namespace zelvio {
 namespace {
@@ -47,22 +53,35 @@ int FittingRoots(const std::vector<int>& distances) {
 
 }  // namespace
 
-void StartChordTheme() {
-  ShellState& s = Shell();
-  s.MessageText = LocalizeString("{{Phrase2}} '{{next}}'!");
-  s.LessonHint = LocalizeString("{{Phrase5}}");
-  LoadAnswerCaptions(kChordButtonSection, kChordSolutionSection);
-  if (ButtonTyp* b = ButtonTyp::FindeId(kAdjustButton)) b->State = 1;
-  s.Theme = 2;
-  ToggleAdjustMode();
-  LoadChordLesson(1);
-  ScheduleMessage(3, 300);
-  Noten::ChangeWindow(450, 280, 330, 200);
-  ResetStatistics();
-}
+namespace {
+
+class Chords final : public Exercise {
+ public:
+  Theme Reports() const override { return Theme::Chords; }
+  EntryKind Kind() const override { return EntryKind::Chord; }
+  void Present(bool newQuestion, int delay) override { PresentChord(newQuestion ? 1 : 0, delay); }
+  void AnswerButton(int id) override { ChordButtonClick(id); }
+  void CheckEntry() override { CheckChordEntry(); }
+  void SwitchOnAnswers(const std::string& buttons) const override { ActivateChordButtons(buttons); }
+  void Help() override {
+    const QuestionState& q = Question();
+    PlayChordSteps(q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4, 100);
+    SetControlButtons(1);
+  }
+
+  StartParts Parts() const override {
+    return {"{{Phrase2}} '{{next}}'!", "{{Phrase5}}", kChordButtonSection, kChordSolutionSection, 330};
+  }
+  bool LoadFirstLesson() override { return LoadChordLesson(1); }
+};
+
+}  // namespace
+
+std::unique_ptr<Exercise> MakeChordExercise() { return std::make_unique<Chords>(); }
+
+void StartChordTheme() { StartExercise(MakeChordExercise()); }
 
 void PresentChord(int neu, int delay) {
-  ShellState& s = Shell();
   QuestionState& q = Question();
   if (neu == 1) {
     if (!NewChordQuestion()) {
@@ -79,16 +98,16 @@ void PresentChord(int neu, int delay) {
     Entry().MarkLimit = 3;
     // The root stays; the student moves the other three.
     Noten::ResetAll(4, Noten::ChromaVonMidi(q.QuestionNote1), 2);
-    ScheduleMessage(5, 500);
+    ScheduleMessage(QueueMessage::ControlsOn, 500);
   }
-  if (s.ListeningMode == 1) {
-    s.MessageText = LocalizeString("{{Phrase6}}");
-    PlayChord(q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4, delay, 0);
+  if (Practice().ListeningMode == 1) {
+    Screen().MessageText = LocalizeString("{{Phrase6}}");
+    PlayChord(q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4, delay, QueueMessage::None);
     return;
   }
   DefineToken(ShownLanguage(), "AKTCHORD",
               ChordNameOnRoot(LocalizeString(Noten::GetChromaNotenName(q.QuestionNote1)), Generator().PickedValue));
-  s.MessageText = LocalizeString("{{Phrase7}}");
+  Screen().MessageText = LocalizeString("{{Phrase7}}");
 }
 
 std::string ChordNameOnRoot(const std::string& root, int s) {
@@ -106,17 +125,11 @@ std::string ChordNameOnRoot(const std::string& root, int s) {
   return root + "-" + (named ? named->Text : "");
 }
 
-void ChordClickHandler() {
-  // Common routing; answer buttons come back through the hooks.
-  ThemeClickHandler();
-}
-
 void ChordButtonClick(int id) {
-  ShellState& s = Shell();
-  if (s.AnswerButtonsOn == 0) return;
+  if (Display().AnswerButtonsOn == 0) return;
   ButtonTyp* button = ButtonTyp::FindeId(id);
   if (!button) return;
-  if (s.AdjustMode == 1) {
+  if (Buttons().AdjustMode == 1) {
     ToggleChordButton(*button);
     return;
   }
@@ -132,11 +145,11 @@ void ChordButtonClick(int id) {
   KlavierTyp::AddMark(q.QuestionNote1, 1);
   for (int note : {a, b, c}) KlavierTyp::AddMark(note, 0);
   KlavierTyp::MarkedPianoMidiToNoten();
-  if (s.MouseLeft == 1 && s.Theme == 2) {
+  if (Input().MouseLeft == 1 && CurrentTheme() == Theme::Chords) {
     CheckChordEntry();
   } else {
-    s.PendingCredits -= 1;
-    PlayChord(q.QuestionNote1, a, b, c, 100, 0);
+    Practice().PendingCredits -= 1;
+    PlayChord(q.QuestionNote1, a, b, c, 100, QueueMessage::None);
   }
 }
 
@@ -160,7 +173,7 @@ void CheckChordEntry() {
       Noten::ErrorCheckAn(4);
     }
   }
-  if (ok == 1) PlayChord(q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4, 0, 0);
+  if (ok == 1) PlayChord(q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4, 0, QueueMessage::None);
   ScoreAnswer(ok, kRightAnswerDelayMs);
 }
 
@@ -175,20 +188,19 @@ int ChordProbability(int s) {
     most = std::max<double>(most, count);
     if (!(c == s && allowed)) total += count;
   }
-  Shell().Possibilities = static_cast<int>(total);
+  Practice().Possibilities = static_cast<int>(total);
   if (most == 0) return 0;
   return static_cast<int>(mine / most * 100);
 }
 
 void ToggleChordButton(ButtonTyp& button) {
-  ShellState& s = Shell();
   button.Aktiv = button.Aktiv == 1 ? 0 : 1;
   const int p = std::min(ChordProbability(button.Id - 1), kProbabilityCap);
-  s.Probability = p;
+  Practice().Probability = p;
   if (button.Aktiv == 1) {
     // Buttons 14-17 carry no chord, so their probability is 0 and they are refused here.
     if (p < 1) button.Aktiv = 0;
-    s.MessageText = ProbabilityMessage(p, "{{Phrase8}}", "{{Phrase9}}", " ", "{{Phrase10}}");
+    Screen().MessageText = ProbabilityMessage(p, "{{Phrase8}}", "{{Phrase9}}", " ", "{{Phrase10}}");
   }
   LessonState& lesson = Lesson();
   lesson.LessonButtons = ButtonTyp::AktiveAlsListe();

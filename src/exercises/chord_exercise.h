@@ -3,18 +3,23 @@
 // plays or writes it (dictation). Answers are judged by pitch classes.
 #pragma once
 
+#include <memory>
+
 #include <string>
 
 namespace zelvio {
 
+class Exercise;
+
 class ButtonTyp;
 
-// Menu: Theme, Chords (ListeningMode is set by the menu before).
+// The chord exercise, not yet started.
+std::unique_ptr<Exercise> MakeChordExercise();
+// Menu: Theme, Chords (ListeningMode is set by the menu before): the chord
+// exercise becomes the current one and starts.
 void StartChordTheme();
 // neu = 1 asks a new chord, 0 repeats it; delay goes to the playback.
 void PresentChord(int neu, int delay);
-// Per frame while Theme is 2.
-void ChordClickHandler();
 // An answer button of theme 2: enters that chord on the question's root.
 void ChordButtonClick(int id);
 // The smiley check of the chord marked on the keyboard or written on the staff.

@@ -1,25 +1,31 @@
 #include "exercises/interval_exercise.h"
 
+#include <memory>
+
 #include <algorithm>
 #include <string>
 
+#include "config/lists.h"
 #include "config/localisation.h"
-#include "config/shared_state.h"
-#include "exercises/answer_buttons.h"
-#include "exercises/lists.h"
+#include "entry/entry_state.h"
+#include "entry/piano_keyboard.h"
+#include "entry/staff.h"
+#include "exercises/exercise.h"
+#include "exercises/lesson_loading.h"
+#include "exercises/players.h"
+#include "exercises/practice_state.h"
 #include "exercises/scoring.h"
-#include "exercises/staff.h"
 #include "exercises/task_generation.h"
-#include "instruments/piano_keyboard.h"
-#include "lessons/lesson_file.h"
+#include "lessons/lesson_state.h"
+#include "platform/system/context.h"
 #include "platform/system/system.h"
+#include "screen/answer_buttons.h"
+#include "screen/screen_state.h"
 #include "sound/playback_queue.h"
-#include "sound/players.h"
 
 namespace zelvio {
 namespace {
 
-constexpr int kTonOffset = 36;
 constexpr int kRightAnswerDelayMs = 2000;
 constexpr int kProbabilityCap = 99;
 constexpr int kRareBelow = 40;
@@ -48,12 +54,7 @@ int ShownLanguage() {
 
 }  // namespace
 
-IntervalExerciseState& IntervalExercise() {
-  static IntervalExerciseState state;
-  return state;
-}
-
-void ResetIntervalExercise() { IntervalExercise() = IntervalExerciseState{}; }
+IntervalExerciseState& IntervalExercise() { return sys::Context().Get<IntervalExerciseState>(); }
 
 std::string ProbabilityMessage(int p, const std::string& refused, const std::string& rare, const std::string& rareGlue,
                                const std::string& added) {
@@ -62,23 +63,30 @@ std::string ProbabilityMessage(int p, const std::string& refused, const std::str
   return LocalizeString(added);
 }
 
-void StartIntervalTheme() {
-  ShellState& s = Shell();
-  s.MessageText = LocalizeString("{{Phrase2}}");
-  s.LessonHint = LocalizeString("{{Phrase11}}");
-  LoadAnswerCaptions(kIntervalButtonSection, kIntervalSolutionSection);
-  if (ButtonTyp* b = ButtonTyp::FindeId(kAdjustButton)) b->State = 1;
-  s.Theme = 1;
-  // Button 30 said "adjusting", so this always starts practising.
-  ToggleAdjustMode();
-  LoadIntervalLesson(1);
-  ScheduleMessage(3, 300);
-  Noten::ChangeWindow(450, 280, 230, 200);
-  ResetStatistics();
-}
+namespace {
+
+class Intervals final : public Exercise {
+ public:
+  Theme Reports() const override { return Theme::Intervals; }
+  EntryKind Kind() const override { return EntryKind::Interval; }
+  void Present(bool newQuestion, int delay) override { PresentInterval(newQuestion ? 1 : 0, delay); }
+  void AnswerButton(int id) override { IntervalButtonClick(id); }
+  void CheckEntry() override { CheckIntervalEntry(Entry().Marks[1]); }
+  void Help() override { PlayScaleRun(Question().QuestionNote1, Question().QuestionNote2); }
+
+  StartParts Parts() const override {
+    return {"{{Phrase2}}", "{{Phrase11}}", kIntervalButtonSection, kIntervalSolutionSection, 230};
+  }
+  bool LoadFirstLesson() override { return LoadIntervalLesson(1); }
+};
+
+}  // namespace
+
+std::unique_ptr<Exercise> MakeIntervalExercise() { return std::make_unique<Intervals>(); }
+
+void StartIntervalTheme() { StartExercise(MakeIntervalExercise()); }
 
 void PresentInterval(int neu, int delay) {
-  ShellState& s = Shell();
   QuestionState& q = Question();
   EntryState& e = Entry();
   if (neu == 1) {
@@ -96,24 +104,18 @@ void PresentInterval(int neu, int delay) {
     KlavierTyp::AddMark(q.QuestionNote1, 0);
     e.MarkLimit = 1;
     Noten::ResetAll(2, Noten::ChromaVonMidi(q.QuestionNote1), 4);
-    ScheduleMessage(5, 500);
+    ScheduleMessage(QueueMessage::ControlsOn, 500);
   }
   e.CurrentNote = 1;  // the second note is the one to write
-  if (s.ListeningMode == 1) {
-    s.MessageText = LocalizeString("{{Phrase12}}");
-    PlayInterval(delay, 0);
+  if (Practice().ListeningMode == 1) {
+    Screen().MessageText = LocalizeString("{{Phrase12}}");
+    PlayInterval(delay, QueueMessage::None);
     return;
   }
   const int language = ShownLanguage();
   DefineToken(language, "AKTCHORD", ButtonTyp::FindeNameZuIntervall(IntervalExercise().QuestionInterval));
   DefineToken(language, "AKTRICHT", LocalizeString(q.QuestionDirection == 1 ? " {{downwards}}" : " {{upwards}}"));
-  s.MessageText = LocalizeString("{{Phrase13}}");
-}
-
-void IntervalClickHandler() {
-  // The common routing of the exercise controls; answer buttons come back
-  // through the hooks to IntervalButtonClick.
-  ThemeClickHandler();
+  Screen().MessageText = LocalizeString("{{Phrase13}}");
 }
 
 int ResolveIntervalAnswer(const ButtonTyp& button) {
@@ -129,11 +131,10 @@ int ResolveIntervalAnswer(const ButtonTyp& button) {
 }
 
 void IntervalButtonClick(int id) {
-  ShellState& s = Shell();
-  if (s.AnswerButtonsOn == 0) return;
+  if (Display().AnswerButtonsOn == 0) return;
   ButtonTyp* button = ButtonTyp::FindeId(id);
   if (!button) return;
-  if (s.AdjustMode == 1) {
+  if (Buttons().AdjustMode == 1) {
     ToggleIntervalButton(*button);
     return;
   }
@@ -145,27 +146,27 @@ void IntervalButtonClick(int id) {
 
   // The student hears the interval they chose.
   const std::int64_t now = sys::Millis();
-  SoundTyp::AddSound(now, q.QuestionNote1 + kTonOffset, 1, 80, 500, 0, nullptr, 1.0f);
-  SoundTyp::AddSound(now + q.NoteGap, answerNote + kTonOffset, 1, 80, 500, 0, nullptr, 1.0f);
+  SoundTyp::AddSound({.Zeit = now, .Ton = q.QuestionNote1 + kTonOffset, .Volume = 80, .Lang = 500});
+  SoundTyp::AddSound({.Zeit = now + q.NoteGap, .Ton = answerNote + kTonOffset, .Volume = 80, .Lang = 500});
 
   KlavierTyp::DeMarkAll();
   KlavierTyp::AddMark(q.QuestionNote1, 1);
   KlavierTyp::AddMark(answerNote, 0);
   KlavierTyp::MarkedPianoMidiToNoten();
 
-  if (s.MouseLeft == 1 && s.Theme == 1) {
+  if (Input().MouseLeft == 1 && CurrentTheme() == Theme::Intervals) {
     ScoreAnswer(right, kRightAnswerDelayMs);
     if (right == 0) Noten::ErrorCheckAn(2);
   } else {
     // Only a preview, which costs a credit.
-    s.PendingCredits -= 1;
+    Practice().PendingCredits -= 1;
   }
 }
 
 void CheckIntervalEntry(int note) {
   const int right = note == Question().QuestionNote2 ? 1 : 0;
   if (right == 1)
-    PlayInterval(0, 0);
+    PlayInterval(0, QueueMessage::None);
   else
     Noten::ErrorCheckAn(2);
   ScoreAnswer(right, kRightAnswerDelayMs);
@@ -187,21 +188,20 @@ int IntervalProbability(int k) {
     // The mask still holds the state before the click: an allowed k is being switched off.
     if (!(i == k && allowed)) total += count;
   }
-  Shell().Possibilities = static_cast<int>(total);
+  Practice().Possibilities = static_cast<int>(total);
   if (most == 0) return 0;
   return static_cast<int>(mine / most * 100);
 }
 
 void ToggleIntervalButton(ButtonTyp& button) {
-  ShellState& s = Shell();
   button.Aktiv = button.Aktiv == 1 ? 0 : 1;
   int p = IntervalProbability(ReadInteger(button.Loesung));
   if (IsMultiButton(button.Id)) p += IntervalProbability(IntervalAt(button.Loesung, 3));
   p = std::min(p, kProbabilityCap);
-  s.Probability = p;
+  Practice().Probability = p;
   if (button.Aktiv == 1) {
     if (p < 1) button.Aktiv = 0;
-    s.MessageText = ProbabilityMessage(p, "{{Phrase14}}", "{{Phrase15}}", "", "{{Phrase16}}");
+    Screen().MessageText = ProbabilityMessage(p, "{{Phrase14}}", "{{Phrase15}}", "", "{{Phrase16}}");
   }
   for (const MultiButton& m : kMultiButtons) CheckMultiButton(m.id);
   Lesson().LessonButtons = ButtonTyp::AktiveAlsListe();
@@ -211,16 +211,15 @@ void ToggleIntervalButton(ButtonTyp& button) {
 void CheckMultiButton(int m) {
   ButtonTyp* button = ButtonTyp::FindeId(m);
   if (!button || button->Aktiv != 1) return;
-  ShellState& s = Shell();
-  if (s.Theme == 1) {
+  if (CurrentTheme() == Theme::Intervals) {
     if (!IsActive(m - 1) && !IsActive(m - 2)) {
       button->Aktiv = 0;
-      s.MessageText = LocalizeString("{{Phrase17}}");
+      Screen().MessageText = LocalizeString("{{Phrase17}}");
     }
-  } else if (s.Theme == 3) {
+  } else if (CurrentTheme() == Theme::Melody) {
     // A melody step is one interval; a pair of them says nothing here.
     button->Aktiv = 0;
-    s.MessageText = LocalizeString("{{Phrase18}}");
+    Screen().MessageText = LocalizeString("{{Phrase18}}");
   }
 }
 

@@ -4,9 +4,13 @@
 // serve the melody exercise, whose answer buttons are melody steps.
 #pragma once
 
+#include <memory>
+
 #include <string>
 
 namespace zelvio {
+
+class Exercise;
 
 class ButtonTyp;
 
@@ -14,14 +18,14 @@ struct IntervalExerciseState {
   int QuestionInterval = 0;  // the right answer in semitones, 0-12
 };
 IntervalExerciseState& IntervalExercise();
-void ResetIntervalExercise();
 
-// Menu: Theme, Intervals (ListeningMode is set by the menu before).
+// The interval exercise, not yet started.
+std::unique_ptr<Exercise> MakeIntervalExercise();
+// Menu: Theme, Intervals (ListeningMode is set by the menu before): the
+// interval exercise becomes the current one and starts.
 void StartIntervalTheme();
 // neu = 1 asks a new question, 0 repeats it; delay goes to the playback.
 void PresentInterval(int neu, int delay);
-// Per frame while Theme is 1.
-void IntervalClickHandler();
 // An answer button of themes 1 and 3.
 void IntervalButtonClick(int id);
 // The interval a button stands for in the current question: a multi-button

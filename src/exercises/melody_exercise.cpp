@@ -1,31 +1,56 @@
 #include "exercises/melody_exercise.h"
 
+#include <memory>
+
 #include "config/localisation.h"
-#include "config/shared_state.h"
-#include "exercises/answer_buttons.h"
+#include "entry/entry_state.h"
+#include "entry/piano_keyboard.h"
+#include "entry/staff.h"
+#include "exercises/exercise.h"
+#include "exercises/interval_exercise.h"
+#include "exercises/lesson_loading.h"
+#include "exercises/players.h"
+#include "exercises/practice_state.h"
 #include "exercises/scoring.h"
-#include "exercises/staff.h"
 #include "exercises/task_generation.h"
-#include "instruments/piano_keyboard.h"
-#include "lessons/lesson_file.h"
-#include "sound/players.h"
+#include "lessons/lesson_state.h"
+#include "screen/answer_buttons.h"
+#include "screen/screen_state.h"
 
 namespace zelvio {
 
-void StartMelodyTheme() {
-  ShellState& s = Shell();
-  s.MessageText = LocalizeString("{{Phrase2}} '{{next}}'!");
-  s.LessonHint = LocalizeString("{{Phrase1}}");
-  // The steps of a melody are intervals.
-  LoadAnswerCaptions(kIntervalButtonSection, kIntervalSolutionSection);
-  if (ButtonTyp* b = ButtonTyp::FindeId(kAdjustButton)) b->State = 1;
-  s.Theme = 3;
-  ToggleAdjustMode();
-  LoadMelodyLesson(1);
-  ScheduleMessage(3, 300);
-  Noten::ChangeWindow(450, 280, 530, 200);
-  ResetStatistics();
-}
+namespace {
+
+class Melodies final : public Exercise {
+ public:
+  Theme Reports() const override { return Theme::Melody; }
+  EntryKind Kind() const override { return EntryKind::Melody; }
+  // A melody starts when its notes are due; the delay of the other themes does not apply.
+  void Present(bool newQuestion, int) override { PresentMelody(newQuestion ? 1 : 0); }
+  // The steps of a melody are intervals: the buttons choose them in adjust mode.
+  void AnswerButton(int id) override { IntervalButtonClick(id); }
+  void CheckEntry() override { CheckMelodyEntry(); }
+  void Help() override { CompareMelody(); }
+  bool AnswersWithButtons() const override { return false; }
+  // Button 31 sets the melody's length, 3 to 7 notes.
+  std::string StepDirection(bool advance) override {
+    LessonState& lesson = Lesson();
+    if (advance) lesson.MelodyLength = ((lesson.MelodyLength - 2) % 5) + 3;
+    return LocalizeString(std::to_string(lesson.MelodyLength) + " {{Notes}}");
+  }
+
+  StartParts Parts() const override {
+    // The steps of a melody are intervals.
+    return {"{{Phrase2}} '{{next}}'!", "{{Phrase1}}", kIntervalButtonSection, kIntervalSolutionSection, 530};
+  }
+  bool LoadFirstLesson() override { return LoadMelodyLesson(1); }
+};
+
+}  // namespace
+
+std::unique_ptr<Exercise> MakeMelodyExercise() { return std::make_unique<Melodies>(); }
+
+void StartMelodyTheme() { StartExercise(MakeMelodyExercise()); }
 
 void PresentMelody(int neu) {
   if (neu == 1) {
@@ -34,20 +59,14 @@ void PresentMelody(int neu) {
       return;
     }
     const QuestionState& q = Question();
-    Shell().MessageText = LocalizeString("{{Phrase3}}");
+    Screen().MessageText = LocalizeString("{{Phrase3}}");
     KlavierTyp::DeMarkAll();
     KlavierTyp::AddMark(q.QuestionNote1, 1);
     Entry().MarkLimit = 0;
     Noten::ResetAll(Lesson().MelodyLength, Noten::ChromaVonMidi(q.QuestionNote1), 2);
-    ScheduleMessage(5, 1500);
+    ScheduleMessage(QueueMessage::ControlsOn, 1500);
   }
   PlayMelody();
-}
-
-void MelodyClickHandler() {
-  // Common routing: answer buttons go to IntervalButtonClick, which acts in
-  // adjust mode only, as practising hides them.
-  ThemeClickHandler();
 }
 
 int CompareMelody() {

@@ -4,14 +4,18 @@
 // melody steps may occur.
 #pragma once
 
+#include <memory>
+
 namespace zelvio {
 
-// Menu: Theme, Melody.
+class Exercise;
+
+// The melody exercise, not yet started.
+std::unique_ptr<Exercise> MakeMelodyExercise();
+// Menu: Theme, Melody: the melody exercise becomes the current one and starts.
 void StartMelodyTheme();
 // neu = 1 makes a new melody; either way it is played.
 void PresentMelody(int neu);
-// Per frame while Theme is 3.
-void MelodyClickHandler();
 // Marks every written note that differs from the melody (octave included);
 // 1 when all are right. Nothing is scored.
 int CompareMelody();

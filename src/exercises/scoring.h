@@ -25,7 +25,7 @@ void NextQuestion();
 // answers and direction: it says so and leaves the controls usable.
 void NoQuestionPossible();
 
-// Per frame while Theme is 1-3: the common click rules and the control
+// Per frame while an exercise runs: the common click rules and the control
 // buttons, handing answer buttons to the current exercise.
 void ThemeClickHandler();
 // Per frame while the instrument is shown: the smiley is the check button
@@ -34,15 +34,5 @@ void SmileyClick();
 
 // The label of button 31 for a play direction ("{{Upwards}}" ...), localised.
 std::string DirectionLabel(int direction);
-
-// Routes the playback queue's messages 3 and 5 to the exercises and the
-// control buttons.
-void InstallSoundMessageRouting();
-
-struct ScoringState {
-  int SmileyLatch = 0;  // 1 from a left press the smiley test has seen until release
-};
-ScoringState& Scoring();
-void ResetScoringState();
 
 }  // namespace zelvio

@@ -1,11 +1,15 @@
 #include "exercises/task_generation.h"
 
+#include "exercises/practice_state.h"
+
 #include <algorithm>
 #include <climits>
 
-#include "exercises/answer_buttons.h"
-#include "exercises/lists.h"
+#include "config/lists.h"
+#include "lessons/lesson_state.h"
+#include "platform/system/context.h"
 #include "platform/system/system.h"
+#include "screen/answer_buttons.h"
 
 namespace zelvio {
 namespace {
@@ -87,12 +91,7 @@ bool HasMelodyStep(const LessonState& lesson, int from, int keyNote) {
 
 }  // namespace
 
-GeneratorState& Generator() {
-  static GeneratorState state;
-  return state;
-}
-
-void ResetGeneratorState() { Generator() = GeneratorState{}; }
+GeneratorState& Generator() { return sys::Context().Get<GeneratorState>(); }
 
 int PitchClass(int note) { return ((note % 12) + 12) % 12; }
 
@@ -280,7 +279,7 @@ bool NewIntervalQuestion() {
     g.NewNote2 = note2;
     Question().NoteGap = gap;
     Question().QuestionDirection = d;
-    Shell().QuestionValue = 10;
+    Practice().QuestionValue = 10;
     return true;
   }
   return false;
@@ -307,7 +306,7 @@ bool NewChordQuestion() {
     g.PickedValue = c;
     g.LastChordBase = root;
     g.LastChord = CountAllowed() > 3 ? c : -1;
-    Shell().QuestionValue = 10;
+    Practice().QuestionValue = 10;
     for (int i = 0; i < 3; ++i) notes[i] += lesson.KeyNote;
     // A triad is completed by the root's octave.
     notes[3] = notes[3] > 0 ? notes[3] + lesson.KeyNote : notes[0] + 12;
@@ -370,7 +369,7 @@ bool NewMelodyQuestion() {
     g.LastMelodyStart = melody[0];
     for (int i = 0; i < length; ++i) q.MelodyNotes[static_cast<size_t>(i)] = melody[static_cast<size_t>(i)] + key;
     q.QuestionNote1 = q.MelodyNotes[0];
-    Shell().QuestionValue = 10;
+    Practice().QuestionValue = 10;
     return true;
   }
   return false;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "config/shared_state.h"
+#include "lessons/lesson_state.h"
 
 namespace zelvio {
 
@@ -28,7 +28,6 @@ struct GeneratorState {
   int LastMelodyStart = 0;
 };
 GeneratorState& Generator();
-void ResetGeneratorState();
 
 // Non-negative remainder modulo 12.
 int PitchClass(int note);

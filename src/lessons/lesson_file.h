@@ -1,6 +1,6 @@
 // The lesson file: named presets of the three exercises, one INI section per
-// lesson ("Intervall 3", "Akkord 1", "Melodie 12"), loaded into the exercise
-// state and written by the exercise creation wizard.
+// lesson ("Intervall 3", "Akkord 1", "Melodie 12"), read by the exercises'
+// lesson loaders and written by the exercise creation wizard.
 #pragma once
 
 #include <string>
@@ -10,14 +10,13 @@ namespace zelvio {
 // DataFolder + "Lektionen.ini".
 std::string LessonFilePath();
 
-// Load lesson n of a kind into the lesson state, switch its answer buttons
-// on, draw the key note and restart the statistics. A lesson whose scales
-// and answers leave nothing to ask is refused: the message box says so, the
-// result is false, and the lesson loaded before stays (when it was of another
-// kind there is none, and nothing is asked).
-bool LoadIntervalLesson(int n);
-bool LoadChordLesson(int n);
-bool LoadMelodyLesson(int n);
+// The kinds of lesson, with the numbers the menu gives the themes.
+enum class LessonKind { Interval = 1, Chord = 2, Melody = 3 };
+
+// The section of lesson n of a kind: "Intervall 3", "Akkord 1", "Melodie 12".
+std::string LessonSection(LessonKind kind, int n);
+// A value of the lesson file; empty when missing.
+std::string ReadLessonValue(const std::string& section, const std::string& key);
 
 // The first number 1-99 whose section of the kind ("Intervall", "Akkord")
 // has no "Name"; 99 when all are taken.
@@ -39,10 +38,5 @@ ComposedLesson& Composed();
 // returns false.
 bool WriteIntervalLesson(int n);
 bool WriteChordLesson(int n);
-
-// The kind of lesson loaded last (Theme numbering: 1 intervals, 2 chords,
-// 3 melody), or 0 while none is loaded.
-int LoadedLessonKind();
-void ResetLessonFileState();
 
 }  // namespace zelvio

@@ -1,6 +1,7 @@
 #include "sound/midi.h"
 
 #include "config/ini.h"
+#include "platform/system/context.h"
 
 namespace zelvio {
 namespace {
@@ -16,10 +17,7 @@ struct FacadeWiring {
   std::function<void(const std::string&)> trace;
 };
 
-FacadeWiring& Wiring() {
-  static FacadeWiring wiring;
-  return wiring;
-}
+FacadeWiring& Wiring() { return sys::Context().Get<FacadeWiring>(); }
 
 midi::System& PortSystem() {
   FacadeWiring& w = Wiring();
@@ -63,10 +61,7 @@ bool OpenByName(midi::Port& port, int& state, const std::string& name, const std
 
 }  // namespace
 
-MidiState& Midi() {
-  static MidiState state;
-  return state;
-}
+MidiState& Midi() { return sys::Context().Get<MidiState>(); }
 
 void InstallMidiSystem(midi::System* system) { Wiring().system = system; }
 

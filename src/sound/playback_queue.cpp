@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "config/ini.h"
-#include "config/shared_state.h"
+#include "platform/system/context.h"
 #include "platform/system/system.h"
 #include "sound/midi.h"
 #include "sound/samples.h"
@@ -19,15 +19,13 @@ constexpr int kMidiOutput = 1;
 // The settings window offers General MIDI programs 0 to 87.
 constexpr int kLastGmProgram = 87;
 constexpr int kMidiNoteOffset = 12;  // MIDI note = Ton + 12
-constexpr int kSampleOffset = 36;    // sample slot = Ton - 36
 constexpr int kFadeSteps = 21;
 constexpr int kFadeStepMs = 20;
 constexpr double kFadeFactor = 0.9;
 
-SoundMessageHooks& Hooks() {
-  static SoundMessageHooks hooks;
-  return hooks;
-}
+struct SinkState {
+  QueueMessageSink sink;
+};
 
 // Drops the events a pass has run or cancelled, once no pass is walking the list.
 void CompactQueue() {
@@ -38,27 +36,23 @@ void CompactQueue() {
 
 }  // namespace
 
-PlaybackState& Playback() {
-  static PlaybackState state;
-  return state;
-}
+PlaybackState& Playback() { return sys::Context().Get<PlaybackState>(); }
 
 int SoundTyp::IsBussy() {
   const auto& q = Playback().SoundQueue;
   return std::any_of(q.begin(), q.end(), [](const std::unique_ptr<SoundTyp>& e) { return e->Pending(); }) ? 1 : 0;
 }
 
-int SoundTyp::AddSound(std::int64_t zeit, int ton, int kanal, int volume, int lang, int message,
-                       audio::ChannelRef channel, float vol2) {
+int SoundTyp::AddSound(const NoteEvent& event) {
   auto e = std::make_unique<SoundTyp>();
-  e->Zeit = zeit;
-  e->Ton = ton;
-  e->Kanal = kanal;
-  e->Volume = volume;
-  e->Lang = lang;
-  e->Message = message;
-  e->Channel = std::move(channel);
-  e->Vol2 = vol2;
+  e->Zeit = event.Zeit;
+  e->Ton = event.Ton;
+  e->Kanal = event.Kanal;
+  e->Volume = event.Volume;
+  e->Lang = event.Lang;
+  e->Message = event.Message;
+  e->Channel = event.Channel;
+  e->Vol2 = event.Vol2;
   Playback().SoundQueue.push_back(std::move(e));
   return 0;
 }
@@ -103,7 +97,7 @@ void SoundTyp::WorkOne() {
       if (!audioFadeStep) {
         MIDI::SendNote(Kanal, Ton + kMidiNoteOffset, Volume);
         // The end is measured from the planned time, not from now.
-        if (Lang >= 1) AddSound(Zeit + Lang, Ton, Kanal, 0, 0, 0, nullptr, 1.0f);
+        if (Lang >= 1) AddSound({.Zeit = Zeit + Lang, .Ton = Ton, .Kanal = Kanal});
       }
     } else {
       SpielKlang();
@@ -111,18 +105,21 @@ void SoundTyp::WorkOne() {
         const double v = Volume / 127.0;
         const std::int64_t t0 = Zeit + 3 * (Lang / 4);
         for (int i = 0; i < kFadeSteps; ++i)
-          AddSound(t0 + kFadeStepMs * i, Ton, Kanal, 0, 0, 0, Channel,
-                   static_cast<float>(v * std::pow(kFadeFactor, i)));
+          AddSound({.Zeit = t0 + kFadeStepMs * i,
+                    .Ton = Ton,
+                    .Kanal = Kanal,
+                    .Channel = Channel,
+                    .Vol2 = static_cast<float>(v * std::pow(kFadeFactor, i))});
       }
     }
   }
-  if (Message >= 1) HandleSoundMessage(Message);
+  if (Message != QueueMessage::None) HandleSoundMessage(Message);
 }
 
 void SoundTyp::SpielKlang() {
   if (Volume >= 1) {
     // Notes outside the sampled range have no sample and stay silent.
-    const int slot = Ton - kSampleOffset;
+    const int slot = Ton - kTonOffset;
     const SampleTable& samples = Samples();
     const audio::SoundRef sound =
         slot >= 0 && slot < static_cast<int>(samples.size()) ? samples[static_cast<std::size_t>(slot)] : nullptr;
@@ -145,33 +142,14 @@ void WaitForDueNote(int horizonMs) {
   if (wait > 0 && wait <= horizonMs) std::this_thread::sleep_for(std::chrono::milliseconds(wait));
 }
 
-SoundMessageHooks SetSoundMessageHooks(SoundMessageHooks hooks) {
-  std::swap(Hooks(), hooks);
-  return hooks;
+QueueMessageSink SetQueueMessageSink(QueueMessageSink sink) {
+  std::swap(sys::Context().Get<SinkState>().sink, sink);
+  return sink;
 }
 
-void HandleSoundMessage(int number) {
-  const SoundMessageHooks& h = Hooks();
-  switch (number) {
-    case 3:
-      switch (Shell().Theme) {
-        case 1:
-          if (h.PresentInterval) h.PresentInterval(1, 0);
-          break;
-        case 2:
-          if (h.PresentChord) h.PresentChord(1, 0);
-          break;
-        case 3:
-          if (h.PresentMelody) h.PresentMelody(1);
-          break;
-        default: break;
-      }
-      break;
-    case 5:
-      if (h.SetControlButtons) h.SetControlButtons(0);
-      break;
-    default: break;
-  }
+void HandleSoundMessage(QueueMessage message) {
+  const QueueMessageSink& sink = sys::Context().Get<SinkState>().sink;
+  if (sink) sink(message);
 }
 
 }  // namespace zelvio

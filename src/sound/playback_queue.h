@@ -14,23 +14,41 @@
 
 namespace zelvio {
 
+// The queue's Ton of a note: note number + 36 (note 0 is the piano's lowest C).
+inline constexpr int kTonOffset = 36;
+
+// What an event makes happen besides its sound, once due. The numbers are
+// those the exercises have always scheduled.
+enum class QueueMessage { None = 0, NextQuestion = 3, ControlsOn = 5 };
+
+// One event to schedule; the fields are AddSound's arguments.
+struct NoteEvent {
+  std::int64_t Zeit = 0;  // due time, milliseconds of sys::Millis()
+  int Ton = 0;            // note number + kTonOffset; 0 sounds nothing
+  int Kanal = 1;          // MIDI channel 1..16
+  int Volume = 0;         // 1..127 starts a note; 0 or less is a note-off / fade step
+  int Lang = 0;           // duration in ms; >= 1 makes a note start schedule its own end
+  QueueMessage Message = QueueMessage::None;
+  audio::ChannelRef Channel;  // the audio channel of a fade step
+  float Vol2 = 1.0f;          // channel volume of an audio fade step
+};
+
 // One scheduled event.
 class SoundTyp {
  public:
-  std::int64_t Zeit = 0;      // due time, milliseconds of sys::Millis()
-  int Ton = 0;                // note number + 36; 0 sounds nothing
-  int Volume = 0;             // 1..127 starts a note; 0 or less is a note-off / fade step
-  int Kanal = 0;              // MIDI channel 1..16
-  int Lang = 0;               // duration in ms; >= 1 makes a note start schedule its own end
-  int Message = 0;            // follow-up action run when due; 0 none
-  audio::ChannelRef Channel;  // the audio channel the note plays on
-  float Vol2 = 0.0f;          // channel volume of an audio fade step
+  std::int64_t Zeit = 0;                      // due time, milliseconds of sys::Millis()
+  int Ton = 0;                                // note number + 36; 0 sounds nothing
+  int Volume = 0;                             // 1..127 starts a note; 0 or less is a note-off / fade step
+  int Kanal = 0;                              // MIDI channel 1..16
+  int Lang = 0;                               // duration in ms; >= 1 makes a note start schedule its own end
+  QueueMessage Message = QueueMessage::None;  // follow-up action run when due
+  audio::ChannelRef Channel;                  // the audio channel the note plays on
+  float Vol2 = 0.0f;                          // channel volume of an audio fade step
 
   // 1 while the queue holds any event, else 0.
   static int IsBussy();
-  // Appends an event with exactly these values (note the argument order). Returns 0.
-  static int AddSound(std::int64_t zeit, int ton, int kanal, int volume, int lang, int message,
-                      audio::ChannelRef channel, float vol2);
+  // Appends an event with exactly these values. Returns 0.
+  static int AddSound(const NoteEvent& event);
   // Runs every event whose time has passed, in the order they were added.
   static void CheckListe();
   // Cancels every event with Lang > 0 (notes not yet started).
@@ -66,18 +84,12 @@ PlaybackState& Playback();
 // period; the main thread never waits longer than horizonMs.
 void WaitForDueNote(int horizonMs);
 
-// The follow-up actions live in the exercises, which are built on top of
-// this layer; they install them here.
-struct SoundMessageHooks {
-  std::function<void(int neu, int delay)> PresentInterval = nullptr;
-  std::function<void(int neu, int delay)> PresentChord = nullptr;
-  std::function<void(int neu)> PresentMelody = nullptr;
-  std::function<void(int mode)> SetControlButtons = nullptr;
-};
-// Returns the hooks installed before.
-SoundMessageHooks SetSoundMessageHooks(SoundMessageHooks hooks);
+// Where the events' messages go: the exercises, built on top of this
+// layer, install the one sink. Returns the sink installed before.
+using QueueMessageSink = std::function<void(QueueMessage)>;
+QueueMessageSink SetQueueMessageSink(QueueMessageSink sink);
 
-// Message 3: the next question of the current theme; 5: control buttons on.
-void HandleSoundMessage(int number);
+// Hands a due event's message to the sink.
+void HandleSoundMessage(QueueMessage message);
 
 }  // namespace zelvio

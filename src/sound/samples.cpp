@@ -4,6 +4,7 @@
 
 #include "config/paths.h"
 #include "platform/streams/streams.h"
+#include "platform/system/context.h"
 
 namespace zelvio {
 namespace {
@@ -17,10 +18,7 @@ std::string SamplePath(const std::string& instrument, int note) {
 
 }  // namespace
 
-SampleTable& Samples() {
-  static SampleTable table;
-  return table;
-}
+SampleTable& Samples() { return sys::Context().Get<SampleTable>(); }
 
 int LoadInstrument(const std::string& name) {
   // Only the first file is tried: an instrument whose later files are

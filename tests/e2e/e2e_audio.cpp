@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "config/paths.h"
-#include "config/shared_state.h"
 #include "e2e_support.h"
+#include "exercises/players.h"
+#include "exercises/practice_state.h"
 #include "platform/audio/audio.h"
 #include "platform/streams/archive.h"
 #include "platform/streams/streams.h"
 #include "platform/system/system.h"
 #include "sound/playback_queue.h"
-#include "sound/players.h"
 #include "sound/samples.h"
 #include "sound/sound_state.h"
 #include "wav_analysis.h"
@@ -184,7 +184,7 @@ TEST_F(WaveOutputTest, AnIntervalSoundsAsPlanned) {
         Question().QuestionNote1 = 12;  // middle C
         Question().QuestionNote2 = 19;  // G above
         Question().NoteGap = 500;
-        PlayInterval(100, 0);
+        PlayInterval(100, QueueMessage::None);
       },
       planned);
   ASSERT_EQ(planned.size(), 2u);
@@ -196,7 +196,7 @@ TEST_F(WaveOutputTest, AChordSoundsAsPlanned) {
   const e2e::Recording rec = Play(
       [] {
         Question().QuestionDirection = 0;  // upwards: bass and root, then a note every 250 ms
-        PlayChord(14, 17, 21, 0, 100, 0);
+        PlayChord(14, 17, 21, 0, 100, QueueMessage::None);
       },
       planned);
   ASSERT_EQ(planned.size(), 5u);
@@ -229,14 +229,14 @@ TEST_F(WaveOutputTest, TheLoudestChordsAndIntervalsPeakAtMostOneDecibelBelowFull
           Question().QuestionDirection = 2;
           int delay = 100;
           for (const Chord& c : chords) {
-            PlayChord(c.c1, c.c2, c.c3, c.c4, delay, 0);
+            PlayChord(c.c1, c.c2, c.c3, c.c4, delay, QueueMessage::None);
             delay += 2500;
           }
           Question().NoteGap = 0;
           for (int second : {24, 36}) {
             Question().QuestionNote1 = 24;
             Question().QuestionNote2 = second;
-            PlayInterval(delay, 0);
+            PlayInterval(delay, QueueMessage::None);
             delay += 2500;
           }
         },
@@ -257,9 +257,9 @@ TEST_F(WaveOutputTest, ALongSessionDoesNotRunOutOfSources) {
       [] {
         const std::int64_t now = sys::Millis();
         for (int i = 0; i < 300; ++i)
-          SoundTyp::AddSound(now + 100 + 20 * i, 36 + 12 + i % 7, 1, 60, 100, 0, nullptr, 1.0f);
+          SoundTyp::AddSound({.Zeit = now + 100 + 20 * i, .Ton = 36 + 12 + i % 7, .Volume = 60, .Lang = 100});
         // The last note stands alone, well after the others have died away.
-        SoundTyp::AddSound(now + 100 + 20 * 300 + 2500, 36 + 24, 1, 100, 500, 0, nullptr, 1.0f);
+        SoundTyp::AddSound({.Zeit = now + 100 + 20 * 300 + 2500, .Ton = 36 + 24, .Volume = 100, .Lang = 500});
       },
       planned,
       [] {

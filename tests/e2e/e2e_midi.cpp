@@ -14,11 +14,11 @@
 
 #include "config/ini.h"
 #include "config/paths.h"
-#include "config/shared_state.h"
 #include "e2e_support.h"
+#include "exercises/players.h"
+#include "exercises/practice_state.h"
 #include "sound/midi.h"
 #include "sound/playback_queue.h"
-#include "sound/players.h"
 #include "sound/sound_state.h"
 
 namespace zelvio {
@@ -134,7 +134,7 @@ TEST_F(JackMidiTest, NotesReachThePortNamedInTheSettingsOnTime) {
   Question().QuestionNote1 = 12;  // MIDI 60
   Question().QuestionNote2 = 19;  // MIDI 67
   Question().NoteGap = 500;
-  PlayInterval(100, 0);
+  PlayInterval(100, QueueMessage::None);
   e2e::RunTimers(5000, [] { return SoundTyp::IsBussy() == 0; });
   e2e::RunTimers(300);
 

@@ -9,11 +9,11 @@
 #include "config/ini.h"
 #include "config/paths.h"
 #include "e2e_support.h"
+#include "exercises/players.h"
 #include "platform/audio/audio.h"
 #include "platform/streams/archive.h"
 #include "sound/midi.h"
 #include "sound/playback_queue.h"
-#include "sound/players.h"
 #include "sound/samples.h"
 #include "sound/sound_state.h"
 

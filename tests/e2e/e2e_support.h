@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "../unit/test_support.h"
+#include "../unit/support/test_support.h"
 #include "app/main_loop.h"
 #include "platform/system/system.h"
 

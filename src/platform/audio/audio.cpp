@@ -7,6 +7,7 @@
 
 #include "platform/audio/openal_backend.h"
 #include "platform/streams/streams.h"
+#include "platform/system/context.h"
 
 namespace zelvio::audio {
 namespace {
@@ -14,18 +15,13 @@ namespace {
 struct LayerState {
   std::unique_ptr<Backend> chosen;  // what Initialise found
   Backend* installed = nullptr;     // a test's backend, not owned
+  // Used before Initialise and when it found no device.
+  RecordingBackend silent{"silent", 4096};
 };
 
-LayerState& Layer() {
-  static LayerState state;
-  return state;
-}
+LayerState& Layer() { return sys::Context().Get<LayerState>(); }
 
-// Used before Initialise and when it found no device.
-RecordingBackend& SilentBackend() {
-  static RecordingBackend silent("silent", 4096);
-  return silent;
-}
+RecordingBackend& SilentBackend() { return Layer().silent; }
 
 // Decodes on up to this many threads; the samples of one instrument are
 // independent, so they spread evenly.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/system/context.h"
 #include "platform/system/system.h"
 
 namespace zelvio::gui {
@@ -18,10 +19,7 @@ struct State {
   Rect desktop{0, 0, 1920, 1080};
 };
 
-State& S() {
-  static State s;
-  return s;
-}
+State& S() { return sys::Context().Get<State>(); }
 
 std::string Localised(const std::string& text) {
   auto& loc = S().localise;

@@ -1,4 +1,5 @@
 #include "platform/streams/archive.h"
+#include "platform/system/context.h"
 
 #include <minizip/unzip.h>
 
@@ -91,8 +92,7 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 constexpr ZPOS64_T kMaxEntrySize = 256u << 20;
 
 std::map<std::string, std::unique_ptr<MemoryArchive>, std::less<>>& Registry() {
-  static std::map<std::string, std::unique_ptr<MemoryArchive>, std::less<>> registry;
-  return registry;
+  return sys::Context().Get<std::map<std::string, std::unique_ptr<MemoryArchive>, std::less<>>>();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/system/system.h"
 
+#include "platform/system/context.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,11 +18,6 @@
 namespace zelvio::sys {
 namespace {
 
-SteadyClock g_steadyClock;
-MersenneRandom g_defaultRandom;
-Clock* g_clock = &g_steadyClock;
-Random* g_random = &g_defaultRandom;
-
 LocalTime SystemLocalTime() {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -28,7 +25,17 @@ LocalTime SystemLocalTime() {
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-LocalTimeSource g_localTime = &SystemLocalTime;
+// The seams tests replace, and the trace switch.
+struct SystemState {
+  SteadyClock steadyClock;
+  MersenneRandom defaultRandom;
+  Clock* clock = nullptr;  // an installed clock, else steadyClock
+  Random* random = nullptr;
+  LocalTimeSource localTime = nullptr;
+  bool trace = false;
+};
+
+SystemState& System() { return Context().Get<SystemState>(); }
 
 std::string WithSlash(std::string s) {
   if (s.empty() || s.back() != '/') s += '/';
@@ -70,14 +77,26 @@ int MersenneRandom::Between(int lo, int hi) {
   return dist(gen_);
 }
 
-void InstallClock(Clock* clock) { g_clock = clock ? clock : &g_steadyClock; }
-void InstallRandom(Random* random) { g_random = random ? random : &g_defaultRandom; }
-std::int64_t Millis() { return g_clock->Millis(); }
-int Rand(int lo, int hi) { return g_random->Between(lo, hi); }
-void SeedRandom(std::uint64_t seed) { g_random->Seed(seed); }
+void InstallClock(Clock* clock) { System().clock = clock; }
+void InstallRandom(Random* random) { System().random = random; }
+std::int64_t Millis() {
+  SystemState& s = System();
+  return s.clock ? s.clock->Millis() : s.steadyClock.Millis();
+}
+int Rand(int lo, int hi) {
+  SystemState& s = System();
+  return (s.random ? *s.random : s.defaultRandom).Between(lo, hi);
+}
+void SeedRandom(std::uint64_t seed) {
+  SystemState& s = System();
+  (s.random ? *s.random : s.defaultRandom).Seed(seed);
+}
 
-LocalTime Now() { return g_localTime(); }
-void InstallLocalTime(LocalTimeSource source) { g_localTime = source ? source : &SystemLocalTime; }
+LocalTime Now() {
+  const LocalTimeSource source = System().localTime;
+  return source ? source() : SystemLocalTime();
+}
+void InstallLocalTime(LocalTimeSource source) { System().localTime = source; }
 
 std::string AppDataFolder() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -156,15 +175,11 @@ bool OpenUrl(const std::string& url) {
   return got == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-namespace {
-bool g_trace = false;
-}  // namespace
-
-void EnableTrace(bool on) { g_trace = on; }
-bool TraceEnabled() { return g_trace; }
+void EnableTrace(bool on) { System().trace = on; }
+bool TraceEnabled() { return System().trace; }
 
 void Trace(const std::string& line) {
-  if (!g_trace) return;
+  if (!TraceEnabled()) return;
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
   // Tests and benchmarks read the lines while the program runs.

@@ -1,6 +1,0 @@
-// Puts every piece of program state back to how start-up finds it (tests).
-#pragma once
-
-namespace zelvio {
-void ResetProgramState();
-}

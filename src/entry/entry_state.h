@@ -1,0 +1,48 @@
+// Notes the student enters on an instrument or the staff, and what the
+// current exercise asks to be entered.
+#pragma once
+
+#include <array>
+
+namespace zelvio {
+
+// The shape of the answer being entered: it decides how marks are made and
+// how the staff spells a note.
+enum class EntryKind {
+  None,      // no exercise: notes are spelled in the key of the reference note
+  Interval,  // one note against the reference; the reference key answers the unison
+  Chord,     // notes above the reference, the root
+  Melody,    // a note per staff column, spelled in the lesson's key
+};
+
+// What the current exercise tells the instruments and the staff. The
+// exercise implements it; with none running, NoEntryTask stands in.
+class EntryTask {
+ public:
+  virtual ~EntryTask() = default;
+  virtual EntryKind Kind() const = 0;
+  // The question's first note: the reference every entry is made against.
+  virtual int ReferenceNote() const = 0;
+  // The question's four notes (a chord's, or the interval's two and zeros).
+  virtual std::array<int, 4> QuestionNotes() const = 0;
+  // The pitch class 0-11 a melody is spelled in.
+  virtual int KeyNote() const = 0;
+  // Notes in a melody (the staff's columns).
+  virtual int MelodyLength() const = 0;
+};
+
+struct EntryState {
+  std::array<int, 19> Marks{};  // 0: reference note; 1..MarkLimit: the student's marks; 0 = free
+  int MarkLimit = 0;
+  std::array<int, 19> Entered{};  // handed to the staff and the answer checks
+  int PressedNote = -1;
+  int CurrentNote = 0;              // column being entered on the staff
+  int InstrumentChoice = 0;         // 0 piano keyboard, 1 monochord
+  const EntryTask* Task = nullptr;  // the current exercise's, not owned
+};
+EntryState& Entry();
+
+// The task of the current exercise, or one that asks for nothing.
+const EntryTask& CurrentTask();
+
+}  // namespace zelvio

@@ -1,0 +1,103 @@
+#include "entry/monochord.h"
+
+#include <string>
+
+#include "config/paths.h"
+#include "entry/entry_state.h"
+#include "entry/piano_keyboard.h"
+#include "entry/staff.h"
+#include "platform/streams/streams.h"
+#include "platform/system/context.h"
+#include "platform/system/system.h"
+#include "screen/screen_state.h"
+#include "sound/midi.h"
+#include "sound/playback_queue.h"
+
+namespace zelvio {
+namespace {
+
+constexpr int kFirstMidiNote = 48;  // note number 0
+constexpr int kLowestNote = 8;      // the string's leftmost segment
+constexpr int kMonoChoice = 1;
+
+// A note entered on the string or an external keyboard, as a key press would be.
+void EnterNote(int note) {
+  KlavierTyp::AddMark(note, 0);
+  SoundTyp::AddSound({.Zeit = sys::Millis(), .Ton = note + kTonOffset, .Volume = 80, .Lang = 500});
+  Noten::AllErrorChecksOff();
+  Entry().PressedNote = note;
+  KlavierTyp::PianoMidiToNoten();
+}
+
+}  // namespace
+
+MonoChordState& Mono() { return sys::Context().Get<MonoChordState>(); }
+
+void MonoChord::Raise(int lift) { Mono().MonoY = kMonoTop - lift; }
+
+void MonoChord::Create() {
+  MonoChordState& st = Mono();
+  st.BoardImage = LoadArchiveImage("MonoChord.png");
+  st.StringImage = LoadArchiveImage("MonoSaite.png");
+}
+
+void MonoChord::Draw() {
+  if (Entry().InstrumentChoice != kMonoChoice) return;
+  const MonoChordState& st = Mono();
+  draw::Canvas2D& p = Painter();
+  p.SetAlpha(1.0);
+  p.SetBlend(draw::Blend::Alpha);
+  // The keyboard's shadow, drawn nearly black, cut to the board's size.
+  p.SetColor(1, 1, 1);
+  if (const auto& shadow = Resources().ShadowImage) {
+    p.DrawSubImageRect(*shadow, MonoX + 683, Mono().MonoY + 1, 80, 110, 620, 0, 80, 110);
+    p.DrawSubImageRect(*shadow, MonoX + 1, Mono().MonoY + 111, 467, 50, 0, 200, 467, 50);
+    p.DrawSubImageRect(*shadow, MonoX + 467, Mono().MonoY + 111, 300, 50, 400, 200, 300, 50);
+  }
+  p.SetColor(255, 255, 255);
+  if (st.BoardImage) p.DrawImage(*st.BoardImage, MonoX, Mono().MonoY);
+  for (const KlavierTyp& key : Piano().PianoKeys)
+    if (key.Marked == 1) DrawOneMark(key.Midi);
+  // The string lies over the marks.
+  if (st.StringImage) p.DrawImage(*st.StringImage, MonoX + 11, Mono().MonoY + 41);
+}
+
+void MonoChord::DrawOneMark(int note) {
+  draw::Canvas2D& p = Painter();
+  p.SetColor(122, 55, 0);
+  p.SetAlpha(note == CurrentTask().ReferenceNote() ? 0.5 : 0.33);
+  p.DrawRect(MonoX + FretOffset + FretWidth * note, Mono().MonoY + 11, FretWidth - 4, 76);
+  p.SetAlpha(1.0);
+  p.SetColor(255, 255, 255);
+}
+
+void MonoChord::Check() {
+  EntryState& e = Entry();
+  MonoChordState& st = Mono();
+  const int pressedBefore = e.PressedNote;
+  const int heldBefore = st.HeldNote;
+  e.PressedNote = 0;
+  st.HeldNote = 0;
+  if (Input().MouseLeft == 0 && Input().MouseRight == 0) return;
+  if (Input().MouseX < MonoX + 13 || Input().MouseX > MonoX + 645 || Input().MouseY < Mono().MonoY + 10 ||
+      Input().MouseY > Mono().MonoY + 88)
+    return;
+  e.PressedNote = pressedBefore;
+  st.HeldNote = heldBefore;
+  // One sound per press: a press held on the string, even when moved along
+  // it, stays the note it started as; leaving the string ends it.
+  if (st.HeldNote != 0) return;
+  const int note = (Input().MouseX - MonoX - 9) / FretWidth + kLowestNote;
+  st.HeldNote = note;
+  EnterNote(note);
+}
+
+void MonoChord::CheckFromExternesMidi() {
+  Entry().PressedNote = 0;
+  const MidiMessageTyp message = MIDI::GetNextMessage();
+  // Note-ons of velocity 0 are note-offs; 1 is dropped as well.
+  if (message.Typ != NOTE_ON_TYP || message.Volume <= 1) return;
+  EnterNote(message.Note - kFirstMidiNote);
+}
+
+}  // namespace zelvio

@@ -1,0 +1,9 @@
+#include "lessons/lesson_state.h"
+
+#include "platform/system/context.h"
+
+namespace zelvio {
+
+LessonState& Lesson() { return sys::Context().Get<LessonState>(); }
+
+}  // namespace zelvio

@@ -1,0 +1,39 @@
+#include "screen/screen_state.h"
+
+#include "config/paths.h"
+#include "platform/streams/streams.h"
+#include "platform/system/context.h"
+#include "platform/system/system.h"
+
+namespace zelvio {
+
+InputState& Input() { return sys::Context().Get<InputState>(); }
+ScreenState& Screen() { return sys::Context().Get<ScreenState>(); }
+DisplayState& Display() { return sys::Context().Get<DisplayState>(); }
+ResourceState& Resources() { return sys::Context().Get<ResourceState>(); }
+draw::Canvas2D& Painter() { return sys::Context().Get<draw::Canvas2D>(); }
+
+void SetDisplay(int buttons, int answerButtons, int third, int instrument, int staff) {
+  DisplayState& d = Display();
+  if (buttons >= 0) d.ShowButtons = buttons;
+  if (answerButtons >= 0) d.AnswerButtonsOn = answerButtons;
+  if (third >= 0) d.ThirdFlag = third;
+  if (instrument >= 0) d.ShowInstrument = instrument;
+  if (staff >= 0) d.ShowStaff = staff;
+}
+
+std::shared_ptr<draw::Image> LoadArchiveImage(const std::string& entry) {
+  const auto bytes = streams::ReadBytes(Paths().ResourcePrefix + entry);
+  auto img = bytes ? draw::Image::DecodePng(*bytes) : nullptr;
+  if (!img) sys::Trace("resources: image " + entry + " is missing from the archive");
+  return img;
+}
+
+std::shared_ptr<draw::ImageFont> LoadArchiveFont(const std::string& entry, int size, bool smooth) {
+  const auto bytes = streams::ReadBytes(Paths().ResourcePrefix + entry);
+  auto font = bytes ? draw::ImageFont::Load(*bytes, size, smooth) : nullptr;
+  if (!font) sys::Trace("resources: font " + entry + " is missing from the archive");
+  return font;
+}
+
+}  // namespace zelvio
