@@ -2,13 +2,12 @@
 // its answer and control buttons, the message box in a cross-fade, the smiley
 // fading in, the four readouts counting credits, keyboard and staff, drawn
 // headless into the framebuffer by PaintCanvas (median of 200 frames), and
-// the step that presents a frame: the wx canvas compares it with the last one,
-// keeps a copy and converts it to a 24-bit bitmap. The X server's own work is
-// not part of these figures.
+// the step that presents a frame: the wx canvas's own code, which compares it
+// with the last one, keeps a copy and converts it to a 24-bit bitmap. The X
+// server's own work is not part of these figures.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "app/display.h"
@@ -19,6 +18,7 @@
 #include "exercises/answer_buttons.h"
 #include "exercises/scoring.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/wx/wx_frame.h"
 #include "platform/streams/archive.h"
 #include "platform/system/system.h"
 
@@ -90,20 +90,17 @@ BENCHMARK(BM_ExerciseFrame)
 void BM_PresentFrame(benchmark::State& state) {
   StartExercise();
   const draw::Framebuffer& fb = gui::FrameOf(Shell().MainCanvas);
-  const size_t bytes = static_cast<size_t>(fb.Width()) * static_cast<size_t>(fb.Height()) * 4;
-  std::vector<std::uint8_t> last(bytes, 0), bitmap(bytes / 4 * 3);
+  std::vector<std::uint8_t> last;
+  wxBitmap bitmap;
+  // The canvas keeps its bitmap and last frame from one frame to the next.
+  if (!gui::wxb::ConvertFrame(fb, last, bitmap) || !bitmap.IsOk()) {
+    state.SkipWithError("no bitmap for the frame");
+    return;
+  }
   for (auto _ : state) {
-    if (std::memcmp(last.data(), fb.Data(), bytes) == 0) state.SkipWithError("frame unchanged");
-    last.assign(fb.Data(), fb.Data() + bytes);
-    const std::uint8_t* src = fb.Data();
-    std::uint8_t* dst = bitmap.data();
-    for (size_t i = 0; i < bytes / 4; ++i, src += 4, dst += 3) {
-      dst[0] = src[0];
-      dst[1] = src[1];
-      dst[2] = src[2];
-    }
-    last[0] ^= 1;  // so the next round sees a changed frame again
-    benchmark::DoNotOptimize(bitmap.data());
+    last[0] ^= 1;  // a changed frame, as the canvas sees one
+    if (!gui::wxb::ConvertFrame(fb, last, bitmap)) state.SkipWithError("frame unchanged");
+    benchmark::DoNotOptimize(bitmap);
   }
 }
 BENCHMARK(BM_PresentFrame)
