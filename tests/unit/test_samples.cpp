@@ -6,11 +6,10 @@
 // on the beat. The files are rendered by tools/samples/render_samples.sh;
 // zelvio_sample_check prints the same measurements as a table.
 
-#include <vorbis/vorbisfile.h>
-
 #include <gtest/gtest.h>
 
 #include "sample_analysis.h"
+#include "sample_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,12 +55,8 @@ std::string FileName(const Instrument& inst, int note) {
 
 double ExpectedHz(int note) { return an::MidiHz(48 + note); }
 
-struct Pcm {
-  bool ok = false;
-  int channels = 0;
-  long rate = 0;
-  std::vector<std::vector<float>> data;  // one vector per channel
-
+// A decoded file with what the checks below read from it.
+struct Pcm : an::SampleFile {
   size_t Frames() const { return data.empty() ? 0 : data[0].size(); }
   double Seconds() const { return rate ? double(Frames()) / rate : 0.0; }
 
@@ -84,29 +79,7 @@ struct Pcm {
   }
 };
 
-Pcm Decode(const std::string& path) {
-  Pcm pcm;
-  OggVorbis_File vf;
-  if (ov_fopen(path.c_str(), &vf) != 0) return pcm;
-  const vorbis_info* info = ov_info(&vf, -1);
-  pcm.channels = info->channels;
-  pcm.rate = info->rate;
-  pcm.data.resize(pcm.channels);
-  int section = 0;
-  for (;;) {
-    float** buf = nullptr;
-    const long n = ov_read_float(&vf, &buf, 4096, &section);
-    if (n < 0) {
-      ov_clear(&vf);
-      return pcm;  // corrupt stream: ok stays false
-    }
-    if (n == 0) break;
-    for (int c = 0; c < pcm.channels; ++c) pcm.data[c].insert(pcm.data[c].end(), buf[c], buf[c] + n);
-  }
-  ov_clear(&vf);
-  pcm.ok = true;
-  return pcm;
-}
+Pcm Decode(const std::string& path) { return Pcm{an::ReadSampleFile(path)}; }
 
 // Reads mono at a different speed: ratio 2 sounds an octave higher.
 std::vector<float> Resample(const std::vector<float>& x, double ratio) {
