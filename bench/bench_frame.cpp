@@ -6,6 +6,7 @@
 // with the last one, keeps a copy and converts it to a 24-bit bitmap. The X
 // server's own work is not part of these figures.
 #include <benchmark/benchmark.h>
+#include <wx/rawbmp.h>
 
 #include <cstdlib>
 #include <vector>
@@ -86,15 +87,32 @@ BENCHMARK(BM_ExerciseFrame)
     ->ReportAggregatesOnly(true)
     ->MeasureProcessCPUTime();
 
+// Whether the bitmap shows the frame's colours, pixel for pixel.
+bool ShowsFrame(wxBitmap& bitmap, const draw::Framebuffer& fb) {
+  wxNativePixelData data(bitmap);
+  if (!data || bitmap.GetWidth() != fb.Width() || bitmap.GetHeight() != fb.Height()) return false;
+  wxNativePixelData::Iterator row(data);
+  for (int y = 0; y < fb.Height(); ++y, row.OffsetY(data, 1)) {
+    wxNativePixelData::Iterator p = row;
+    for (int x = 0; x < fb.Width(); ++x, ++p) {
+      const draw::Rgba c = fb.Pixel(x, y);
+      if (p.Red() != c.r || p.Green() != c.g || p.Blue() != c.b) return false;
+    }
+  }
+  return true;
+}
+
 // What the wx canvas does with a frame that changed.
 void BM_PresentFrame(benchmark::State& state) {
   StartExercise();
+  SetUpFrame();
+  PaintCanvas();
   const draw::Framebuffer& fb = gui::FrameOf(Shell().MainCanvas);
   std::vector<std::uint8_t> last;
   wxBitmap bitmap;
   // The canvas keeps its bitmap and last frame from one frame to the next.
-  if (!gui::wxb::ConvertFrame(fb, last, bitmap) || !bitmap.IsOk()) {
-    state.SkipWithError("no bitmap for the frame");
+  if (!gui::wxb::ConvertFrame(fb, last, bitmap) || !ShowsFrame(bitmap, fb)) {
+    state.SkipWithError("the bitmap does not show the frame");
     return;
   }
   for (auto _ : state) {
