@@ -2,13 +2,13 @@
 // its answer and control buttons, the message box in a cross-fade, the smiley
 // fading in, the four readouts counting credits, keyboard and staff, drawn
 // headless into the framebuffer by PaintCanvas (median of 200 frames), and
-// the step that presents a frame: the wx canvas compares it with the last one,
-// keeps a copy and converts it to a 24-bit bitmap. The X server's own work is
-// not part of these figures.
+// the step that presents a frame: the wx canvas's own code, which compares it
+// with the last one, keeps a copy and converts it to a 24-bit bitmap. The X
+// server's own work is not part of these figures.
 #include <benchmark/benchmark.h>
+#include <wx/rawbmp.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "app/app_state.h"
@@ -22,6 +22,7 @@
 #include "exercises/scoring.h"
 #include "lessons/lesson_state.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/wx/wx_frame.h"
 #include "platform/streams/archive.h"
 #include "platform/system/system.h"
 #include "screen/answer_buttons.h"
@@ -90,24 +91,44 @@ BENCHMARK(BM_ExerciseFrame)
     ->ReportAggregatesOnly(true)
     ->MeasureProcessCPUTime();
 
+// Whether the bitmap shows the frame's colours, pixel for pixel.
+bool ShowsFrame(wxBitmap& bitmap, const draw::Framebuffer& fb) {
+  wxNativePixelData data(bitmap);
+  if (!data || bitmap.GetWidth() != fb.Width() || bitmap.GetHeight() != fb.Height()) return false;
+  wxNativePixelData::Iterator row(data);
+  for (int y = 0; y < fb.Height(); ++y, row.OffsetY(data, 1)) {
+    wxNativePixelData::Iterator p = row;
+    for (int x = 0; x < fb.Width(); ++x, ++p) {
+      const draw::Rgba c = fb.Pixel(x, y);
+      if (p.Red() != c.r || p.Green() != c.g || p.Blue() != c.b) return false;
+    }
+  }
+  return true;
+}
+
 // What the wx canvas does with a frame that changed.
 void BM_PresentFrame(benchmark::State& state) {
   StartExercise();
+  // An exercise frame to convert, painted once: painted before every round,
+  // its drawing would slow the round that follows.
+  static bool painted = false;
+  if (!painted) {
+    SetUpFrame();
+    PaintCanvas();
+    painted = true;
+  }
   const draw::Framebuffer& fb = gui::FrameOf(App().MainCanvas);
-  const size_t bytes = static_cast<size_t>(fb.Width()) * static_cast<size_t>(fb.Height()) * 4;
-  std::vector<std::uint8_t> last(bytes, 0), bitmap(bytes / 4 * 3);
+  std::vector<std::uint8_t> last;
+  wxBitmap bitmap;
+  // The canvas keeps its bitmap and last frame from one frame to the next.
+  if (!gui::wxb::ConvertFrame(fb, last, bitmap) || !ShowsFrame(bitmap, fb)) {
+    state.SkipWithError("the bitmap does not show the frame");
+    return;
+  }
   for (auto _ : state) {
-    if (std::memcmp(last.data(), fb.Data(), bytes) == 0) state.SkipWithError("frame unchanged");
-    last.assign(fb.Data(), fb.Data() + bytes);
-    const std::uint8_t* src = fb.Data();
-    std::uint8_t* dst = bitmap.data();
-    for (size_t i = 0; i < bytes / 4; ++i, src += 4, dst += 3) {
-      dst[0] = src[0];
-      dst[1] = src[1];
-      dst[2] = src[2];
-    }
-    last[0] ^= 1;  // so the next round sees a changed frame again
-    benchmark::DoNotOptimize(bitmap.data());
+    last[0] ^= 1;  // a changed frame, as the canvas sees one
+    if (!gui::wxb::ConvertFrame(fb, last, bitmap)) state.SkipWithError("frame unchanged");
+    benchmark::DoNotOptimize(bitmap);
   }
 }
 BENCHMARK(BM_PresentFrame)

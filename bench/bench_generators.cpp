@@ -13,6 +13,7 @@
 #include "config/ini.h"
 #include "config/lists.h"
 #include "config/paths.h"
+#include "counting_random.h"
 #include "exercises/chord_exercise.h"
 #include "exercises/exercise.h"
 #include "exercises/interval_exercise.h"
@@ -28,19 +29,6 @@
 namespace {
 
 using namespace zelvio;
-
-class CountingRandom : public sys::Random {
- public:
-  void Seed(std::uint64_t seed) override { inner_.Seed(seed); }
-  int Between(int lo, int hi) override {
-    ++draws;
-    return inner_.Between(lo, hi);
-  }
-  long long draws = 0;
-
- private:
-  sys::MersenneRandom inner_{2024};
-};
 
 struct Kind {
   const char* word;
@@ -67,7 +55,7 @@ int main(int argc, char** argv) {
   setenv("XDG_DATA_HOME", mkdtemp(folder), 1);
   streams::RegisterArchive("DATEN.ZIP", streams::EmbeddedArchiveBytes());
   StartUp();
-  CountingRandom random;
+  testing::CountingRandom random(2024);
   sys::InstallRandom(&random);
   std::printf("mean random draws per question, %d questions per lesson\n", questions);
   for (const char* set : {"LektionenVoll.ini.de", "Lektionen.ini.de", "Lektionen.ini.en"}) {

@@ -7,13 +7,12 @@
 // first 30 ms correlate best with the recording (normalised
 // cross-correlation), searched around where the plan puts it. Pitch: the
 // magnitude spectrum after the onset minus the one before it leaves the new
-// note's partials; the peak near the expected fundamental is measured by
-// interpolating the spectrum, and must stand out of that difference.
+// note's partials; the peak near the expected fundamental is found in that
+// difference as sample_analysis.h finds any peak, and must stand out of it.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -91,10 +90,6 @@ inline std::optional<Recording> ReadWav(const std::string& path) {
   return std::nullopt;
 }
 
-// The one FFT and windowed spectrum of the sample measurements.
-using analysis::Fft;
-using analysis::Spectrum;
-
 // Where the recording first rises out of silence, in samples (-1: never).
 inline long FirstSound(const Recording& r, float level = 1e-3f) {
   for (std::size_t i = 0; i < r.mono.size(); ++i)
@@ -166,26 +161,19 @@ inline Pitch PitchNear(const Recording& r, long onset, double expectedHz) {
   constexpr std::size_t kLength = 8192, kFft = 65536;
   const long after = onset + r.rate / 50;                                 // 20 ms in
   const long before = onset - r.rate / 200 - static_cast<long>(kLength);  // ending 5 ms before
-  const std::vector<double> now = Spectrum(r.mono, after, kLength, kFft);
-  const std::vector<double> was = Spectrum(r.mono, before, kLength, kFft);
-  std::vector<double> d(now.size());
-  for (std::size_t i = 0; i < d.size(); ++i) d[i] = std::max(0.0, now[i] - was[i]);
-  const double binHz = static_cast<double>(r.rate) / kFft;
-  auto bin = [&](double hz) { return static_cast<std::size_t>(hz / binHz); };
+  analysis::Spectral d;
+  d.mag = analysis::Spectrum(r.mono, after, kLength, kFft);
+  d.binHz = static_cast<double>(r.rate) / kFft;
+  const std::vector<double> was = analysis::Spectrum(r.mono, before, kLength, kFft);
+  for (std::size_t i = 0; i < d.mag.size(); ++i) d.mag[i] = std::max(0.0, d.mag[i] - was[i]);
+  auto bin = [&](double hz) { return static_cast<std::size_t>(hz / d.binHz); };
   double strongest = 0;
-  for (std::size_t k = bin(60.0); k < bin(4000.0) && k < d.size(); ++k) strongest = std::max(strongest, d[k]);
-  const std::size_t lo = bin(expectedHz * std::pow(2.0, -60.0 / 1200)),
-                    hi = bin(expectedHz * std::pow(2.0, 60.0 / 1200));
-  std::size_t peak = lo;
-  for (std::size_t k = lo; k <= hi && k + 1 < d.size(); ++k)
-    if (d[k] > d[peak]) peak = k;
+  for (std::size_t k = bin(60.0); k < bin(4000.0) && k < d.mag.size(); ++k) strongest = std::max(strongest, d.mag[k]);
   Pitch p;
-  p.prominence = strongest > 0 ? d[peak] / strongest : 0.0;
-  if (peak == 0 || peak + 1 >= d.size()) return p;
-  // Parabolic interpolation of the log magnitude around the peak bin.
-  const double l = std::log(d[peak - 1] + 1e-12), c = std::log(d[peak] + 1e-12), rr = std::log(d[peak + 1] + 1e-12);
-  const double offset = 0.5 * (l - rr) / (l - 2 * c + rr);
-  p.hz = (static_cast<double>(peak) + (std::isfinite(offset) && std::abs(offset) < 1 ? offset : 0.0)) * binHz;
+  double magnitude = 0.0;
+  p.hz = d.PeakBetween(bin(expectedHz * std::pow(2.0, -60.0 / 1200)), bin(expectedHz * std::pow(2.0, 60.0 / 1200)),
+                       &magnitude);
+  p.prominence = strongest > 0 ? magnitude / strongest : 0.0;
   return p;
 }
 

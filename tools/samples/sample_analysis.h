@@ -85,7 +85,12 @@ struct Spectral {
   // the log magnitudes of it and its neighbours; 0 when there is nothing.
   double PeakNear(double hz, double cents, double* magnitude = nullptr) const {
     const double r = std::pow(2.0, cents / 1200.0);
-    const std::size_t lo = Bin(hz / r), hi = Bin(hz * r);
+    return PeakBetween(Bin(hz / r), Bin(hz * r), magnitude);
+  }
+  // The same among the lines lo to hi, for a caller that sets its own bounds.
+  double PeakBetween(std::size_t lo, std::size_t hi, double* magnitude = nullptr) const {
+    lo = std::clamp<std::size_t>(lo, 1, mag.size() - 2);
+    hi = std::clamp<std::size_t>(hi, lo, mag.size() - 2);
     std::size_t peak = lo;
     for (std::size_t k = lo; k <= hi; ++k)
       if (mag[k] > mag[peak]) peak = k;

@@ -9,14 +9,13 @@
 // is marked with "!" and names what it misses; the exit status is 1 when any
 // row does.
 
-#include <vorbis/vorbisfile.h>
-
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "sample_analysis.h"
+#include "sample_file.h"
 
 namespace {
 
@@ -27,36 +26,6 @@ struct Instrument {
 };
 constexpr Instrument kInstruments[] = {{"Piano"}, {"Orgel "}, {"Strings"}, {"Flute"}};
 constexpr int kNotes = 37;
-
-struct Stereo {
-  bool ok = false;
-  long rate = 0;
-  std::vector<float> left, right;
-};
-
-Stereo Decode(const std::string& path) {
-  Stereo s;
-  OggVorbis_File vf;
-  if (ov_fopen(path.c_str(), &vf) != 0) return s;
-  const vorbis_info* info = ov_info(&vf, -1);
-  s.rate = info->rate;
-  const int channels = info->channels;
-  int section = 0;
-  for (;;) {
-    float** buf = nullptr;
-    const long n = ov_read_float(&vf, &buf, 4096, &section);
-    if (n < 0) {
-      ov_clear(&vf);
-      return s;
-    }
-    if (n == 0) break;
-    s.left.insert(s.left.end(), buf[0], buf[0] + n);
-    s.right.insert(s.right.end(), buf[channels > 1 ? 1 : 0], buf[channels > 1 ? 1 : 0] + n);
-  }
-  ov_clear(&vf);
-  s.ok = true;
-  return s;
-}
 
 }  // namespace
 
@@ -71,13 +40,15 @@ int main(int argc, char** argv) {
     double previousMono = 0.0;
     for (int note = 0; note < kNotes; ++note) {
       const std::string file = std::string(inst.name) + std::to_string(note);
-      const Stereo s = Decode(folder + "/" + file + ".ogg");
+      const an::SampleFile s = an::ReadSampleFile(folder + "/" + file + ".ogg");
       if (!s.ok) {
         std::printf("%-10s cannot be decoded !\n", file.c_str());
         ++failures;
         continue;
       }
-      const an::NoteReport r = an::Examine(s.left, s.right, double(s.rate), an::MidiHz(48 + note));
+      // A mono file is its own right channel.
+      const an::NoteReport r =
+          an::Examine(s.data[0], s.data[s.channels > 1 ? 1 : 0], double(s.rate), an::MidiHz(48 + note));
       const double step = note > 0 ? r.monoDb - previousMono : 0.0;
       previousMono = r.monoDb;
       std::string misses;

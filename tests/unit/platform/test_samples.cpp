@@ -6,11 +6,10 @@
 // on the beat. The files are rendered by tools/samples/render_samples.sh;
 // zelvio_sample_check prints the same measurements as a table.
 
-#include <vorbis/vorbisfile.h>
-
 #include <gtest/gtest.h>
 
 #include "sample_analysis.h"
+#include "sample_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,16 +53,10 @@ std::string FileName(const Instrument& inst, int note) {
   return std::string(inst.name) + std::to_string(note) + ".ogg";
 }
 
-double ExpectedHz(int note) { return 440.0 * std::pow(2.0, (48 + note - 69) / 12.0); }
+double ExpectedHz(int note) { return an::MidiHz(48 + note); }
 
-double Cents(double measured, double expected) { return an::Cents(measured, expected); }
-
-struct Pcm {
-  bool ok = false;
-  int channels = 0;
-  long rate = 0;
-  std::vector<std::vector<float>> data;  // one vector per channel
-
+// A decoded file with what the checks below read from it.
+struct Pcm : an::SampleFile {
   size_t Frames() const { return data.empty() ? 0 : data[0].size(); }
   double Seconds() const { return rate ? double(Frames()) / rate : 0.0; }
 
@@ -86,29 +79,7 @@ struct Pcm {
   }
 };
 
-Pcm Decode(const std::string& path) {
-  Pcm pcm;
-  OggVorbis_File vf;
-  if (ov_fopen(path.c_str(), &vf) != 0) return pcm;
-  const vorbis_info* info = ov_info(&vf, -1);
-  pcm.channels = info->channels;
-  pcm.rate = info->rate;
-  pcm.data.resize(pcm.channels);
-  int section = 0;
-  for (;;) {
-    float** buf = nullptr;
-    const long n = ov_read_float(&vf, &buf, 4096, &section);
-    if (n < 0) {
-      ov_clear(&vf);
-      return pcm;  // corrupt stream: ok stays false
-    }
-    if (n == 0) break;
-    for (int c = 0; c < pcm.channels; ++c) pcm.data[c].insert(pcm.data[c].end(), buf[c], buf[c] + n);
-  }
-  ov_clear(&vf);
-  pcm.ok = true;
-  return pcm;
-}
+Pcm Decode(const std::string& path) { return Pcm{an::ReadSampleFile(path)}; }
 
 // Reads mono at a different speed: ratio 2 sounds an octave higher.
 std::vector<float> Resample(const std::vector<float>& x, double ratio) {
@@ -163,7 +134,7 @@ TEST(SamplePitchEstimator, AllThreeFindTheFundamentalOfKnownTones) {
     const std::vector<float> x = Tone(c, 1.5);
     const double grid = ExpectedHz(int(std::lround(12.0 * std::log2(c.hz / ExpectedHz(0)))));
     const an::PitchReading r = an::MeasurePitch(x, c.rate, grid);
-    const double truth = Cents(c.hz, grid);
+    const double truth = an::Cents(c.hz, grid);
     EXPECT_NEAR(r.peakCents, truth, 0.5) << c.hz << " Hz at " << c.rate;
     EXPECT_NEAR(r.harmonicCents, truth, 0.5) << c.hz << " Hz at " << c.rate;
     // YIN interpolates between lags: at 22050 Hz the top notes' period is
@@ -190,6 +161,28 @@ TEST(SamplePitchEstimator, ThePeakCatchesADetunedLayerThatAMeanHides) {
   const an::PitchReading r = an::MeasurePitch(x, rate, hz);
   EXPECT_NEAR(r.peakCents, -20.0, 3.0);
   EXPECT_GT(std::abs(r.peakCents), an::kMaxPeakCents);
+}
+
+// The peak search between bounds the caller sets (the end-to-end checks set
+// their own): it finds the tone inside them, never a louder one just outside,
+// keeps bounds past the spectrum's ends inside it and finds nothing in silence.
+TEST(SamplePitchEstimator, PeakBetweenKeepsToItsBounds) {
+  const double rate = 44100, hz = ExpectedHz(21), louder = ExpectedHz(22);
+  std::vector<float> x(static_cast<size_t>(rate));
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double t = double(i) / rate;
+    x[i] = float(0.1 * std::sin(2 * kPi * hz * t) + 0.3 * std::sin(2 * kPi * louder * t));
+  }
+  const an::Spectral s = an::SpectrumOf(x, rate, 0, x.size());
+  const auto bin = [&](double f, double cents) { return size_t(f * std::pow(2.0, cents / 1200.0) / s.binHz); };
+  double quietMagnitude = 0.0, loudMagnitude = 0.0;
+  EXPECT_NEAR(an::Cents(s.PeakBetween(bin(hz, -50), bin(hz, 50), &quietMagnitude), hz), 0.0, 0.5);
+  EXPECT_NEAR(an::Cents(s.PeakBetween(bin(louder, -50), bin(louder, 50), &loudMagnitude), louder), 0.0, 0.5);
+  EXPECT_LT(quietMagnitude, 0.5 * loudMagnitude);
+  EXPECT_NEAR(an::Cents(s.PeakBetween(0, s.mag.size() + 100), louder), 0.0, 0.5);
+
+  const an::Spectral silence = an::SpectrumOf(std::vector<float>(x.size(), 0.0f), rate, 0, x.size());
+  EXPECT_EQ(silence.PeakBetween(bin(hz, -50), bin(hz, 50)), 0.0);
 }
 
 // A file that holds the wrong note must fail the pitch check, whether it is a

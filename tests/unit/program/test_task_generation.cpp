@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/lists.h"
+#include "counting_random.h"
 #include "exercises/lesson_loading.h"
 #include "exercises/practice_state.h"
 #include "exercises/task_generation.h"
@@ -18,20 +19,6 @@
 
 namespace zelvio {
 namespace {
-
-// Forwards to a seeded generator and counts the draws.
-class CountingRandom : public sys::Random {
- public:
-  void Seed(std::uint64_t seed) override { inner_.Seed(seed); }
-  int Between(int lo, int hi) override {
-    ++draws;
-    return inner_.Between(lo, hi);
-  }
-  long long draws = 0;
-
- private:
-  sys::MersenneRandom inner_{777};
-};
 
 std::vector<std::string> SectionsOf(const std::string& text, const std::string& kind) {
   std::vector<std::string> out;
@@ -75,7 +62,7 @@ class TaskGenerationTest : public testing::ScreenTest {
     for (int v : allowed) m[static_cast<size_t>(v)] = 1;
     return m;
   }
-  CountingRandom random_;
+  testing::CountingRandom random_{777};
   std::string text_;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/gui/wx/wx_backend.h"
+#include "platform/gui/wx/wx_frame.h"
 
 #include <wx/display.h>
 #include <wx/gauge.h>
@@ -6,13 +7,11 @@
 #include <wx/iconbndl.h>
 #include <wx/imagpng.h>
 #include <wx/mstream.h>
-#include <wx/rawbmp.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/utils.h>
 #include <wx/wx.h>
 
-#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -58,29 +57,7 @@ class CanvasPanel : public wxPanel {
   }
 
   void Show(const draw::Framebuffer& fb) {
-    const int w = fb.Width(), h = fb.Height();
-    // The scene is drawn anew every tick, but most ticks change nothing on
-    // screen: an identical frame is not converted or sent to the display.
-    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-    if (bitmap_.IsOk() && bitmap_.GetWidth() == w && bitmap_.GetHeight() == h && last_.size() == bytes &&
-        std::memcmp(last_.data(), fb.Data(), bytes) == 0)
-      return;
-    last_.assign(fb.Data(), fb.Data() + bytes);
-    if (!bitmap_.IsOk() || bitmap_.GetWidth() != w || bitmap_.GetHeight() != h) bitmap_.Create(w, h, 24);
-    wxNativePixelData data(bitmap_);
-    if (data) {
-      wxNativePixelData::Iterator row(data);
-      const std::uint8_t* src = fb.Data();
-      for (int y = 0; y < h; ++y) {
-        wxNativePixelData::Iterator p = row;
-        for (int x = 0; x < w; ++x, ++p, src += 4) {
-          p.Red() = src[0];
-          p.Green() = src[1];
-          p.Blue() = src[2];
-        }
-        row.OffsetY(data, 1);
-      }
-    }
+    if (!ConvertFrame(fb, last_, bitmap_)) return;
     presented_ = true;
     Refresh(false);
     Update();
