@@ -5,6 +5,7 @@
 
 #include "app/display.h"
 #include "app/mdi.h"
+#include "app/readiness.h"
 #include "config/localisation.h"
 #include "config/shared_state.h"
 #include "exercises/answer_buttons.h"
@@ -109,6 +110,7 @@ void TickUpdate() {
   CheckInstrument();
   if (s.SmileyUntil < now) s.SmileyState = 0;
   PaintCanvas();
+  TraceReadiness();
 }
 
 void CheckInstrument() {

@@ -1,6 +1,7 @@
 #include "app/reset.h"
 
 #include "app/display.h"
+#include "app/readiness.h"
 #include "config/ini.h"
 #include "config/localisation.h"
 #include "config/paths.h"
@@ -36,6 +37,7 @@ void ResetProgramState() {
   ResetPianoState();
   ResetMonoChordState();
   ResetSoundState();
+  ResetReadinessState();
 }
 
 }  // namespace zelvio
