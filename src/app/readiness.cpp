@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/shared_state.h"
+#include "instruments/piano_keyboard.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
 #include "sound/playback_queue.h"
@@ -37,10 +38,23 @@ ReadinessView Observe() {
     v.FaceUntil = s.SmileyUntil;
   }
   v.Credits = s.PendingCredits == 0 ? s.Credits : -1;
+  v.Held = -1;
+  if (s.ShowInstrument == 1 && s.InstrumentChoice == 0) {
+    v.Held = 0;
+    for (const KlavierTyp& key : Piano().PianoKeys)
+      if (key.On == 1 && key.Midi >= 0 && key.Midi < 63) v.Held |= std::int64_t{1} << key.Midi;
+  }
   return v;
 }
 
 void Tell(const std::string& what) { sys::Trace("ready: " + what); }
+
+std::string NotesOf(std::int64_t mask) {
+  std::string notes;
+  for (int n = 0; n < 63; ++n)
+    if (mask & (std::int64_t{1} << n)) notes += (notes.empty() ? "" : " ") + std::to_string(n);
+  return notes.empty() ? "none" : notes;
+}
 
 }  // namespace
 
@@ -81,6 +95,10 @@ void TraceReadiness() {
   if (now.Credits == seen.Credits && now.Credits != r.Credits) {
     r.Credits = now.Credits;
     if (now.Credits >= 0) Tell("credits " + std::to_string(now.Credits));
+  }
+  if (now.Held == seen.Held && now.Held != r.Held) {
+    r.Held = now.Held;
+    if (now.Held >= 0) Tell("keys held " + NotesOf(now.Held));
   }
 }
 

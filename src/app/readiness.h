@@ -10,6 +10,7 @@
 //                       (never before the line of a question whose notes it held)
 //   ready: smiley N     the smiley shows face N (0 neutral, 1 laughing, 2 sad, ...) at full strength
 //   ready: credits N    the credits readout has stopped counting, at N
+//   ready: keys held L  the on-screen keyboard shows the keys of notes L (or "none") held down
 //
 // A question is told by its notes: one alike in every note to the one
 // before, with no right answer between, is not told again.
@@ -31,6 +32,8 @@ struct ReadinessView {
   int Face = 0;
   std::int64_t FaceUntil = 0;
   int Credits = 0;  // -1 while the readout counts
+  // A bit for each note whose key is drawn held down; -1 while the keyboard is hidden.
+  std::int64_t Held = 0;
 };
 
 // Kept between ticks.
@@ -43,6 +46,7 @@ struct ReadinessState {
   int Face = 0;
   std::int64_t FaceUntil = 0;
   int Credits = 0;
+  std::int64_t Held = 0;
 };
 ReadinessState& Readiness();
 void ResetReadinessState();

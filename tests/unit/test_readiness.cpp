@@ -197,5 +197,23 @@ TEST_F(ReadinessTest, TheCreditsAreToldWhenTheReadoutStopsCounting) {
   EXPECT_EQ(sys::Millis(), stoppedAt + 50);
 }
 
+TEST_F(ReadinessTest, AHeldKeyIsToldOnceAFrameShowsItDownAndAgainWhenReleased) {
+  Choose(MDI::MENU_WIS_INTERVALL);
+  Told();
+  const auto [x, y] = KeyPoint(36);
+  Press(x, y);
+  Tick();
+  EXPECT_EQ(Told("ready: keys"), Lines{});
+  Tick();
+  EXPECT_EQ(Told("ready: keys"), Lines{"ready: keys held 36"});
+  Wait(500);
+  EXPECT_EQ(Told("ready: keys"), Lines{});
+  Release();
+  Tick();
+  EXPECT_EQ(Told("ready: keys"), Lines{});
+  Tick();
+  EXPECT_EQ(Told("ready: keys"), Lines{"ready: keys held none"});
+}
+
 }  // namespace
 }  // namespace zelvio::testing
