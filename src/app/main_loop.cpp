@@ -5,6 +5,7 @@
 
 #include "app/app_state.h"
 #include "app/mdi.h"
+#include "app/readiness.h"
 #include "config/localisation.h"
 #include "entry/entry_state.h"
 #include "entry/monochord.h"
@@ -112,6 +113,7 @@ void TickUpdate() {
   CheckInstrument();
   if (Practice().SmileyUntil < now) Practice().SmileyState = 0;
   PaintCanvas();
+  TraceReadiness();
 }
 
 void CheckInstrument() {

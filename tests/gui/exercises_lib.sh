@@ -4,18 +4,21 @@
 
 # choose_listening GROUP: Theme, GROUP-th entry (1 intervals, 2 chords), Listening.
 choose_listening() {
-  local group=$1 k
-  xdotool windowactivate --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
-  xdotool key --window "$WINDOW" F10
-  sleep 0.5
   local keys=(Right)
-  for _ in $(seq "$group"); do keys+=(Down); done
-  keys+=(Right Return)
-  for k in "${keys[@]}"; do
-    xdotool key "$k"
-    sleep 0.3
-  done
+  for _ in $(seq "$1"); do keys+=(Down); done
+  menu_keys "${keys[@]}" Right Return
 }
+
+# question_sounded N: waits until the run's N-th question has been asked and
+# the playback queue has run dry after it: its notes have sounded out.
+question_sounded() {
+  wait_for_trace "^ready: question $1$"
+  wait_for_next_trace "^ready: queue idle$"
+}
+
+# wait_for_face: waits until the smiley shows a face other than the neutral
+# one, fully faded in, after the line the last wait found.
+wait_for_face() { wait_for_next_trace "^ready: smiley [1-9]$"; }
 
 # canvas_size: sets CW, CH to the main window's client size.
 canvas_size() {
@@ -24,21 +27,33 @@ canvas_size() {
   CH=$HEIGHT
 }
 
-# heard_question WAV: the pitches (MIDI) of the notes of the last question
-# heard, one per line: the notes start together after a silence, 500 ms
-# (intervals) or 250 ms (chords) apart.
+# heard_question WAV KIND [AFTER]: the pitches (MIDI) of the notes of the
+# last question heard that starts AFTER seconds into the recording or later,
+# one per line: the notes start together after a silence, 500 ms (intervals)
+# or 250 ms (chords) apart.
 heard_question() {
-  $PY - "$GUI_DIR" "$1" "$2" <<'PYEOF'
+  $PY - "$GUI_DIR" "$1" "$2" "${3:-0}" <<'PYEOF'
 import sys
 sys.path.insert(0, sys.argv[1])
 import recorded_audio as ra
 spacing, count = {"interval": (0.5, 2), "chord": (0.25, 4)}[sys.argv[3]]
-rate, mono, t0 = ra.last_note_start(sys.argv[2], following=spacing * count)
+rate, mono, t0 = ra.last_note_start(sys.argv[2], float(sys.argv[4]), following=spacing * count)
 if t0 is None:
     sys.exit("no question heard in the recording")
 firsts = [t0 + int(i * spacing * rate) for i in range(count)]
 for p in ra.pitches(rate, mono, firsts, length=spacing - 0.05):
     print(round(p))
+PYEOF
+}
+
+# recorded_seconds WAV: how much the recording holds so far.
+recorded_seconds() {
+  $PY - "$GUI_DIR" "$1" <<'PYEOF'
+import sys
+sys.path.insert(0, sys.argv[1])
+import recorded_audio as ra
+rate, mono = ra.read(sys.argv[2])
+print(f"{len(mono) / rate:.2f}")
 PYEOF
 }
 
@@ -104,7 +119,8 @@ im = Image.open('$1').convert('RGB').crop(($OX + $2, $OY + $3, $OX + $2 + $4, $O
 print(hashlib.md5(im.tobytes()).hexdigest())"
 }
 
-# click_canvas X Y
+# click_canvas X Y: a click as a hand makes it, resting before the press and
+# holding the button a moment.
 click_canvas() {
   xdotool mousemove $((OX + $1)) $((OY + $2))
   sleep 0.15

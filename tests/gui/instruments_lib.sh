@@ -48,17 +48,13 @@ EOF
 
 # Opens Theme, Intervals, Dictation with the keyboard: the exercise screen
 # shows the instrument and the staff, and the question is only named, not
-# played, so the program sounds nothing by itself.
+# played, so the program sounds nothing by itself. Waits until the question
+# is drawn.
 show_exercise_screen() {
-  xdotool windowactivate --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
-  xdotool key --window "$WINDOW" F10
-  sleep 0.5
-  local k
-  for k in Right Down Right Down Return; do
-    xdotool key "$k"
-    sleep 0.3
-  done
-  sleep 0.8
+  local asked
+  asked=$(trace_count "^ready: question [0-9]+$")
+  menu_keys Right Down Right Down Return
+  wait_for_trace "^ready: question [0-9]+$" $((asked + 1))
 }
 
 # canvas_pixel FILE X Y: "R,G,B" of the canvas pixel in a screenshot.

@@ -15,7 +15,10 @@ start_jack() {
     command -v "$tool" >/dev/null || fail "$tool is not installed (Debian package jackd2)"
   done
   export JACK_DEFAULT_SERVER="zelvio-gui-midi"
-  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 256 >"$TMP_ROOT/jackd.log" 2>&1 &
+  # Realtime where the system allows it (elsewhere jackd says it cannot and
+  # runs without): on a busy machine a server without it falls behind, and
+  # the MIDI timing is measured on its clock.
+  jackd -R -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p 256 >"$TMP_ROOT/jackd.log" 2>&1 &
   JACKD_PID=$!
   PIDS+=("$JACKD_PID")
   trap '[ -n "${PROGRAM_PID:-}" ] && stop_recording_program; stop_jack; cleanup' EXIT

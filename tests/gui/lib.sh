@@ -51,10 +51,13 @@ start_xvfb() {
   fail "no Xvfb display could be started"
 }
 
-# wait_for_window: waits for the main window of PROGRAM_PID, at most
-# WINDOW_WAIT_TENTHS tenths of a second (100 unless set); sets WINDOW.
+# wait_for_window [untraced]: waits for the main window of PROGRAM_PID, at
+# most WINDOW_WAIT_TENTHS tenths of a second (100 unless set), and for the
+# first frame drawn in it; sets WINDOW. "untraced": the program was started
+# without trace lines, so it cannot tell its first frame.
 wait_for_window() {
   WINDOW=""
+  TRACE_AT=0
   for _ in $(seq "${WINDOW_WAIT_TENTHS:-100}"); do
     WINDOW=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name "^ZELVIO " 2>/dev/null | head -1 || true)
     [ -n "$WINDOW" ] && break
@@ -62,8 +65,59 @@ wait_for_window() {
     sleep 0.1
   done
   [ -n "$WINDOW" ] || fail "no main window appeared"
-  # Let a few ticks paint.
-  sleep 1
+  if [ "${1:-}" = untraced ]; then
+    # Nothing to wait for: let a second of ticks paint.
+    sleep 1
+  else
+    wait_for_trace "^ready: frame drawn$"
+  fi
+}
+
+# The program's trace lines: "ready: ..." tells a moment a test waits for
+# (src/app/readiness.h says what each line means). TRACE_AT is the number of
+# the line the last wait found; wait_for_window sets it back to 0.
+TRACE_AT=0
+
+# trace_count PATTERN: how many lines of program.out match PATTERN (grep -E).
+trace_count() { grep -Ec -- "$1" "$TMP_ROOT/program.out" 2>/dev/null || true; }
+
+# wait_for_trace PATTERN [COUNT] [TENTHS]: waits until COUNT (1 unless given)
+# lines of program.out match PATTERN (an extended regular expression), at
+# most TENTHS tenths of a second (100 unless given); sets TRACE_AT to the
+# COUNT-th. Fails with the program's output if they do not come.
+wait_for_trace() { trace_wait_after 0 "$1" "${2:-1}" "${3:-100}"; }
+
+# trace_mark: the next wait_for_next_trace looks only at lines still to come
+# (mark before the action whose line it waits for).
+trace_mark() { TRACE_AT=$(wc -l <"$TMP_ROOT/program.out"); }
+
+# wait_for_next_trace PATTERN [TENTHS]: waits for a line matching PATTERN
+# after the line the last wait found (or the mark), as wait_for_trace does.
+wait_for_next_trace() { trace_wait_after "$TRACE_AT" "$1" 1 "${2:-100}"; }
+
+# trace_wait_after LINE PATTERN COUNT TENTHS: the two waits' common part.
+trace_wait_after() {
+  local from=$1 pattern=$2 count=$3 tenths=$4 found="" alive=1
+  for _ in $(seq "$tenths"); do
+    # Whether it still runs is asked first: what a finished program wrote is all there is.
+    kill -0 "$PROGRAM_PID" 2>/dev/null || alive=0
+    found=$(PATTERN="$pattern" awk -v from="$from" -v count="$count" \
+      'NR > from && $0 ~ ENVIRON["PATTERN"] && ++n == count { print NR; exit }' "$TMP_ROOT/program.out" 2>/dev/null ||
+      true)
+    if [ -n "$found" ]; then
+      TRACE_AT=$found
+      return 0
+    fi
+    ((alive)) || break
+    sleep 0.1
+  done
+  echo "the program's output:" >&2
+  cat "$TMP_ROOT/program.out" >&2
+  local what="a line" where=""
+  ((count > 1)) && what="$count lines"
+  ((from > 0)) && where=" after line $from"
+  ((alive)) || fail "the program ended without $what matching '$pattern'$where"
+  fail "waited $((tenths / 10)) s in vain for $what matching '$pattern'$where in the program's output"
 }
 
 # start_program DATA_HOME: starts the program with that XDG data folder and
@@ -79,6 +133,21 @@ start_program() {
 stop_program() {
   kill "$PROGRAM_PID" 2>/dev/null || true
   wait "$PROGRAM_PID" 2>/dev/null || true
+}
+
+# menu_keys KEY...: opens the menu bar with F10 and, once its first menu is
+# shown, presses the keys; the toolkit's menus take them in order.
+menu_keys() {
+  xdotool windowactivate --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
+  xdotool key --window "$WINDOW" F10
+  local menu=""
+  for _ in $(seq 50); do
+    menu=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | grep -vx "$WINDOW" | head -1 || true)
+    [ -n "$menu" ] && break
+    sleep 0.1
+  done
+  [ -n "$menu" ] || fail "F10 opened no menu"
+  xdotool key "$@"
 }
 
 # pixel X Y: the screen pixel as "R,G,B".

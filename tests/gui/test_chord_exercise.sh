@@ -30,17 +30,6 @@ if t0 is not None:
 PYEOF
 }
 
-# recorded_seconds WAV: how much the recording holds so far.
-recorded_seconds() {
-  $PY - "$GUI_DIR" "$1" <<'PYEOF'
-import sys
-sys.path.insert(0, sys.argv[1])
-import recorded_audio as ra
-rate, mono = ra.read(sys.argv[2])
-print(f"{len(mono) / rate:.2f}")
-PYEOF
-}
-
 # chord_kind BASS ROOT THIRD: "major", "minor" or what was heard instead.
 # chord_kind BASS ROOT THIRD: by pitch class, since in the decay of the
 # note before, a pitch may be heard an octave off.
@@ -60,7 +49,7 @@ canvas_origin
 canvas_size
 
 choose_listening 2
-sleep 2.8  # the question comes 300 ms after the menu and lasts two seconds
+question_sounded 1
 
 # hear_question LABEL [AFTER]: the kind of the last chord in the recording
 # that starts AFTER seconds in or later, read again a few times while the
@@ -87,18 +76,18 @@ if [[ $kind == major ]]; then right=${buttons[0]}; else right=${buttons[1]}; fi
 
 answered_at=$(recorded_seconds "$wav")
 click_canvas "$bx" "$right"
-sleep 0.6
+wait_for_face
 screenshot "$TMP_ROOT/right.png"
 face=$(smiley_face "$TMP_ROOT/right.png")
 [[ $face == laughing ]] || fail "after the right answer ($kind) the smiley is $face"
 
 # The right chord sounds again; the next one comes three seconds after the answer.
 # Whatever starts two seconds after the answer or later is the next question.
-sleep 5.5
+question_sounded 2
 hear_question "next question" "$(awk -v t="$answered_at" 'BEGIN { print t + 2 }')"
 if [[ $kind == major ]]; then wrong=${buttons[1]}; else wrong=${buttons[0]}; fi
 click_canvas "$bx" "$wrong"
-sleep 0.6
+wait_for_face
 screenshot "$TMP_ROOT/wrong.png"
 face=$(smiley_face "$TMP_ROOT/wrong.png")
 [[ $face == sad ]] || fail "after the wrong answer ($kind heard) the smiley is $face"

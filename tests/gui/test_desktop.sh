@@ -28,7 +28,8 @@ grep -q "unknown option '--no-such-option'" "$TMP_ROOT/refused.out" || fail "no 
 start_xvfb
 
 # run_program DATA_HOME ARGS...: starts the program as the desktop's menu
-# would (no trace variable) and waits for its main window.
+# would (no trace variable) and waits for its main window; only with
+# --trace can it tell its first frame.
 run_program() {
   local home="$1"
   shift
@@ -36,7 +37,7 @@ run_program() {
     2>"$TMP_ROOT/program.err" &
   PROGRAM_PID=$!
   PIDS+=("$PROGRAM_PID")
-  wait_for_window
+  if [[ " $* " == *" --trace "* ]]; then wait_for_window; else wait_for_window untraced; fi
 }
 
 # A first start from the menu: a silent program.
@@ -56,7 +57,6 @@ stop_program
 
 # Asked for, the trace lines come: the first frame's time among them.
 run_program "$TMP_ROOT/quiet" --trace
-for _ in $(seq 50); do grep -q "^startup: first frame after [0-9.]* ms$" "$TMP_ROOT/program.out" && break; sleep 0.1; done
 grep -q "^startup: first frame after [0-9.]* ms$" "$TMP_ROOT/program.out" ||
   fail "--trace printed no start-up line: $(cat "$TMP_ROOT/program.out")"
 stop_program

@@ -20,7 +20,7 @@ screenshot "$TMP_ROOT/before.png"
 credits_before=$(region_digest "$TMP_ROOT/before.png" 370 140 110 70)
 
 choose_listening 1
-sleep 2.5  # the question comes 300 ms after the menu and lasts a second
+question_sounded 1
 
 mapfile -t heard < <(heard_question "$wav" interval)
 echo "heard MIDI notes: ${heard[*]}"
@@ -35,25 +35,27 @@ mapfile -t buttons < <(answer_buttons "$TMP_ROOT/question.png")
 bx=$((CW - 200 + 90))
 if [[ $interval -le 2 ]]; then right=${buttons[0]} wrong=${buttons[1]}; else right=${buttons[1]} wrong=${buttons[0]}; fi
 
+answered_at=$(recorded_seconds "$wav")
 click_canvas "$bx" "$right"
-sleep 0.6
+wait_for_face
 screenshot "$TMP_ROOT/right.png"
 face=$(smiley_face "$TMP_ROOT/right.png")
 [[ $face == laughing ]] || fail "after the right answer the smiley is $face"
-sleep 1.2
+wait_for_trace "^ready: credits [1-9][0-9]*$"
 screenshot "$TMP_ROOT/credited.png"
 credits_after=$(region_digest "$TMP_ROOT/credited.png" 370 140 110 70)
 [[ $credits_before != "$credits_after" ]] || fail "the credits readout did not change"
 
-# The next question comes two seconds after the right answer.
-sleep 4
-mapfile -t heard < <(heard_question "$wav" interval)
+# The next question comes two seconds after the right answer, after the
+# answer played back: whatever starts 1.5 s after the answer or later.
+question_sounded 2
+mapfile -t heard < <(heard_question "$wav" interval "$(awk -v t="$answered_at" 'BEGIN { print t + 1.5 }')")
 echo "next question: ${heard[*]}"
 interval=$((heard[1] - heard[0]))
 interval=${interval#-}
 if [[ $interval -le 2 ]]; then wrong=${buttons[1]}; else wrong=${buttons[0]}; fi
 click_canvas "$bx" "$wrong"
-sleep 0.6
+wait_for_face
 screenshot "$TMP_ROOT/wrong.png"
 face=$(smiley_face "$TMP_ROOT/wrong.png")
 [[ $face == sad ]] || fail "after the wrong answer the smiley is $face"

@@ -39,9 +39,11 @@ printf '[MIDI]\r\nSignalOut=1\r\nMidiInDevice=zseq:out\r\nMidiOutDevice=zdump:in
 start_recording_program "$data" "$wav"
 canvas_origin
 canvas_size
-# Theme, Intervals, Dictation (also opens the MIDI ports).
+# Theme, Intervals, Dictation (also opens the MIDI ports). The playback
+# queue runs dry after the question: the next time it does, the help has
+# been played.
 show_exercise_screen
-sleep 1.5
+wait_for_next_trace "^ready: queue idle$"
 inputs=$(jack_lsp -c 2>/dev/null | awk '/^zseq:out$/ {on = 1; next} /^[^ \t]/ {on = 0} on {sub(/^[ \t]+/, ""); print}')
 [ -n "$inputs" ] || { jack_lsp -c >&2; fail "the program did not connect to the keyboard"; }
 program_in=$(head -1 <<<"$inputs")
@@ -50,7 +52,7 @@ echo "the program's MIDI input: $program_in"
 # Help: the scale run from the reference note to the answer note, then both.
 lines_before=$(wc -l <"$TMP_ROOT/dump.txt")
 click_canvas $((445 + 60)) 45
-sleep 4
+wait_for_next_trace "^ready: queue idle$"
 mapfile -t notes < <(tail -n +$((lines_before + 1)) "$TMP_ROOT/dump.txt" | $PY -c '
 import sys
 ons = []
@@ -96,7 +98,7 @@ done
 
 # The smiley: its face image's top-left corner is drawn at panel x + 20, 140.
 click_canvas $((CW - 350 + 20 + 40)) $((140 + 40))
-sleep 0.6
+wait_for_face
 screenshot "$TMP_ROOT/checked.png"
 face=$(smiley_face "$TMP_ROOT/checked.png")
 [[ $face == laughing ]] || fail "after the answer played on the MIDI keyboard the smiley is $face"

@@ -32,10 +32,12 @@ settings="$data/Karmund/Zelvio/Zelvio.Ini"
 [ -f "$settings" ] || fail "the first start wrote no settings file"
 printf '[MIDI]\r\nSignalOut=1\r\nMidiInDevice=zseq:out\r\nMidiOutDevice=zdump:input\r\n' >>"$settings"
 start_recording_program "$data" "$TMP_ROOT/out.wav"
-# A menu command applies the MIDI settings: the ports open.
+# A menu command applies the MIDI settings: the ports open. Two key presses
+# come in, two seconds apart; the second one's note is sounded and ended.
 canvas_origin
 show_exercise_screen
-sleep 5.5
+wait_for_trace "^MIDI in: 144 84 [1-9][0-9]*$" 2
+wait_for_next_trace "^ready: queue idle$"
 # The top key (x 642-660) carries the answer's mark: ivory tinted towards (222, 55, 0).
 screenshot "$TMP_ROOT/marked.png"
 mark=$(canvas_pixel "$TMP_ROOT/marked.png" 650 600)

@@ -39,6 +39,7 @@ done
 ((maple)) || fail "no monochord board on the canvas: $board"
 
 # Held for a second and a half, moved along the string on the way: one note.
+# The sleeps are the hand's own time: the hold is what is tested.
 xdotool mousemove $((OX + 450)) $((OY + 600))
 sleep 0.2
 xdotool mousedown 1
@@ -46,14 +47,17 @@ sleep 0.8
 xdotool mousemove $((OX + 470)) $((OY + 600))
 sleep 0.7
 xdotool mouseup 1
+# The sample rings on after the program's last fade step: the recording
+# needs the quiet before the next onset.
 sleep 2.2
-# A second press, further right.
+# A second press, further right, recorded until the program has ended it.
 xdotool mousemove $((OX + 550)) $((OY + 600))
 sleep 0.1
+trace_mark
 xdotool mousedown 1
 sleep 0.3
 xdotool mouseup 1
-sleep 2.2
+wait_for_next_trace "^ready: queue idle$"
 stop_recording_program
 
 notes=$($PY "$GUI_DIR/recorded_audio.py" notes "$wav")

@@ -26,12 +26,12 @@ IFS=, read -r r g b <<<"$up"
 # Held down, the key is drawn pressed: its shading pieces darken it. Once
 # released it keeps only its mark (the note is the answer entered).
 xdotool mousemove $((OX + KX)) $((OY + KY))
-sleep 0.2
+sleep 0.2  # a hand rests on the key before it presses
 xdotool mousedown 1
-sleep 0.5
+wait_for_next_trace "^ready: keys held 36$"
 screenshot "$TMP_ROOT/down.png"
 xdotool mouseup 1
-sleep 0.3
+wait_for_next_trace "^ready: keys held none$"
 screenshot "$TMP_ROOT/released.png"
 cat >"$TMP_ROOT/compare.py" <<'PYEOF'
 import sys
@@ -48,17 +48,19 @@ PYEOF
 read -r pressed marked < <($PY "$TMP_ROOT/compare.py" "$TMP_ROOT" "$OX" "$OY")
 [[ $pressed -gt 200 ]] || fail "the held key is not drawn pressed ($pressed pixels differ from the released key)"
 [[ $marked -eq 1 ]] || fail "the released key is not marked"
+# The sample rings on after the program's last fade step: the recording
+# needs the quiet before the next onset.
 sleep 1.8
 
 # Two more keys: the lowest and one in the middle; each note dies away before the next.
 for note in 0 19; do
   key_point $note
   xdotool mousemove $((OX + KX)) $((OY + KY))
-  sleep 0.1
+  sleep 0.1  # a hand's click: a rest, a short hold
   xdotool mousedown 1
   sleep 0.3
   xdotool mouseup 1
-  sleep 2.2
+  sleep 2.2  # the note dies away, as above
 done
 stop_recording_program
 

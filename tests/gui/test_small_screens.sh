@@ -47,7 +47,7 @@ direction_becomes() {
 
 # answer_one_question: hears the question of lesson 1 and clicks its button.
 answer_one_question() {
-  sleep 2.5
+  question_sounded 1
   mapfile -t heard < <(heard_question "$wav" interval)
   echo "heard MIDI notes: ${heard[*]}"
   local interval=$((heard[1] - heard[0]))
@@ -59,7 +59,7 @@ answer_one_question() {
   local right
   if [[ $interval -le 2 ]]; then right=${buttons[0]}; else right=${buttons[1]}; fi
   click_canvas $((CW - 200 + 90)) "$right"
-  sleep 0.6
+  wait_for_face
   screenshot "$TMP_ROOT/right.png"
   local face
   face=$(smiley_face "$TMP_ROOT/right.png")
@@ -87,8 +87,9 @@ for screen in 1024x768 1366x768; do
   answer_one_question
 
   if [[ $screen == 1024x768 ]]; then
-    # The five captions of the direction button, one slow click each.
-    sleep 2
+    # The five captions of the direction button, one slow click each, once
+    # the next question has come.
+    wait_for_trace "^ready: question 2$"
     d=$(settled_direction) || fail "the direction button did not settle"
     states=("$d")
     for i in 1 2 3 4; do
@@ -106,8 +107,11 @@ for screen in 1024x768 1366x768; do
     direction_becomes "${states[3]}" || fail "a quick tap was lost"
     # Made smaller than its minimum by the window system, it comes back whole.
     xdotool windowsize "$WINDOW" 500 300
-    sleep 1
-    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+    for _ in $(seq 50); do
+      eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+      [[ $WIDTH -ge 990 && $HEIGHT -ge 668 ]] && break
+      sleep 0.1
+    done
     [[ $WIDTH -ge 990 && $HEIGHT -ge 668 ]] || fail "the window stayed at $WIDTH x $HEIGHT"
   fi
   stop_recording_program

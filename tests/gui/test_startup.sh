@@ -51,12 +51,7 @@ kill -0 "$PROGRAM_PID" || fail "the program died on a damaged settings file"
 [ "$(md5sum <"$data/Karmund/Zelvio/Zelvio.Ini")" = "$sum_before" ] || fail "the damaged settings file was rewritten"
 
 # File, Exit ends the program: F10 opens the File menu, Up wraps to Exit.
-xdotool windowactivate --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
-xdotool key --window "$WINDOW" F10
-sleep 0.5
-xdotool key Up
-sleep 0.2
-xdotool key Return
+menu_keys Up Return
 for _ in $(seq 50); do
   kill -0 "$PROGRAM_PID" 2>/dev/null || break
   state=$(ps -o stat= -p "$PROGRAM_PID" 2>/dev/null || true)
