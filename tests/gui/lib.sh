@@ -95,7 +95,7 @@ trace_mark() { TRACE_AT=$(wc -l <"$TMP_ROOT/program.out"); }
 # after the line the last wait found (or the mark), as wait_for_trace does.
 wait_for_next_trace() { trace_wait_after "$TRACE_AT" "$1" 1 "${2:-100}"; }
 
-# trace_wait_after LINE PATTERN COUNT TENTHS: the two waits' common part.
+# trace_wait_after LINE PATTERN COUNT TENTHS: what the two waits share.
 trace_wait_after() {
   local from=$1 pattern=$2 count=$3 tenths=$4 found="" alive=1
   for _ in $(seq "$tenths"); do
