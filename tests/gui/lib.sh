@@ -117,7 +117,7 @@ trace_wait_after() {
   ((count > 1)) && what="$count lines"
   ((from > 0)) && where=" after line $from"
   ((alive)) || fail "the program ended without $what matching '$pattern'$where"
-  fail "waited $((tenths / 10)) s in vain for $what matching '$pattern'$where in the program's output"
+  fail "waited $((tenths / 10)).$((tenths % 10)) s in vain for $what matching '$pattern'$where in the program's output"
 }
 
 # start_program DATA_HOME: starts the program with that XDG data folder and
