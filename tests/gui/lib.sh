@@ -51,11 +51,16 @@ start_xvfb() {
   fail "no Xvfb display could be started"
 }
 
-# wait_for_window [untraced]: waits for the main window of PROGRAM_PID, at
-# most WINDOW_WAIT_TENTHS tenths of a second (100 unless set), and for the
-# first frame drawn in it; sets WINDOW. "untraced": the program was started
-# without trace lines, so it cannot tell its first frame.
+# wait_for_window: waits for the main window of PROGRAM_PID and for the first
+# frame drawn in it; sets WINDOW.
 wait_for_window() {
+  wait_for_main_window
+  wait_for_trace "^ready: frame drawn$"
+}
+
+# wait_for_main_window: waits for the main window of PROGRAM_PID, at most
+# WINDOW_WAIT_TENTHS tenths of a second (100 unless set); sets WINDOW.
+wait_for_main_window() {
   WINDOW=""
   TRACE_AT=0
   for _ in $(seq "${WINDOW_WAIT_TENTHS:-100}"); do
@@ -65,17 +70,12 @@ wait_for_window() {
     sleep 0.1
   done
   [ -n "$WINDOW" ] || fail "no main window appeared"
-  if [ "${1:-}" = untraced ]; then
-    # Nothing to wait for: let a second of ticks paint.
-    sleep 1
-  else
-    wait_for_trace "^ready: frame drawn$"
-  fi
 }
 
 # The program's trace lines: "ready: ..." tells a moment a test waits for
 # (src/app/readiness.h says what each line means). TRACE_AT is the number of
-# the line the last wait found; wait_for_window sets it back to 0.
+# the line the last wait found; the wait for a new start's window sets it
+# back to 0.
 TRACE_AT=0
 
 # trace_count PATTERN: how many lines of program.out match PATTERN (grep -E).
@@ -95,7 +95,7 @@ trace_mark() { TRACE_AT=$(wc -l <"$TMP_ROOT/program.out"); }
 # after the line the last wait found (or the mark), as wait_for_trace does.
 wait_for_next_trace() { trace_wait_after "$TRACE_AT" "$1" 1 "${2:-100}"; }
 
-# trace_wait_after LINE PATTERN COUNT TENTHS: the two waits' common part.
+# trace_wait_after LINE PATTERN COUNT TENTHS: what the two waits share.
 trace_wait_after() {
   local from=$1 pattern=$2 count=$3 tenths=$4 found="" alive=1
   for _ in $(seq "$tenths"); do
@@ -117,7 +117,7 @@ trace_wait_after() {
   ((count > 1)) && what="$count lines"
   ((from > 0)) && where=" after line $from"
   ((alive)) || fail "the program ended without $what matching '$pattern'$where"
-  fail "waited $((tenths / 10)) s in vain for $what matching '$pattern'$where in the program's output"
+  fail "waited $((tenths / 10)).$((tenths % 10)) s in vain for $what matching '$pattern'$where in the program's output"
 }
 
 # start_program DATA_HOME: starts the program with that XDG data folder and

@@ -37,7 +37,14 @@ run_program() {
     2>"$TMP_ROOT/program.err" &
   PROGRAM_PID=$!
   PIDS+=("$PROGRAM_PID")
-  if [[ " $* " == *" --trace "* ]]; then wait_for_window; else wait_for_window untraced; fi
+  if [[ " $* " == *" --trace "* ]]; then
+    wait_for_window
+  else
+    wait_for_main_window
+    # A program without trace lines tells nothing: let a second of ticks
+    # paint, the time over which its silence is checked.
+    sleep 1
+  fi
 }
 
 # A first start from the menu: a silent program.
