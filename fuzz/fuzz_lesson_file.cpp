@@ -14,6 +14,7 @@
 #include "config/ini.h"
 #include "config/paths.h"
 #include "exercises/chord_exercise.h"
+#include "exercises/exercise.h"
 #include "exercises/interval_exercise.h"
 #include "exercises/lesson_loading.h"
 #include "exercises/melody_exercise.h"
