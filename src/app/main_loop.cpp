@@ -24,6 +24,7 @@
 #include "screen/screen_state.h"
 #include "sound/midi.h"
 #include "sound/playback_queue.h"
+#include "windows/secondary_window.h"
 
 namespace zelvio {
 
@@ -55,8 +56,8 @@ void HandleEvent(const gui::Event& e) {
       if (e.source == App().MainWindow) {
         QuitProgram();
       } else {
-        gui::SetEnabled(App().MainWindow, true);
-        gui::SetVisible(e.source, false);
+        // Secondary windows are hidden, never destroyed.
+        HideAndReturn(e.source);
       }
       break;
     case gui::EventKind::AppTerminate: QuitProgram(); break;
@@ -65,9 +66,11 @@ void HandleEvent(const gui::Event& e) {
       MDI::MenuAction(e.data);
       break;
     case gui::EventKind::GadgetAction:
-      // Secondary windows receive their gadgets' actions here once they exist.
+    case gui::EventKind::GadgetSelection:
+      // Each window handles its own gadgets. The gadget's own window decides,
+      // not the focus: GTK gives no focus to toolbar items and list pop-ups.
+      if (SecondaryWindow* w = SecondaryWindowOf(gui::WindowOf(e.source))) w->Event(e);
       break;
-    case gui::EventKind::GadgetSelection: break;
     case gui::EventKind::MouseDown:
       if (e.data == 1)
         Input().MouseLeft = 1;
@@ -106,9 +109,11 @@ void TickUpdate() {
   if (App().MidiPollTime < now) {
     App().MidiPollTime = now + 10;
     MIDI::Receive();
-    // >>> Parameter::MeldeMidiMessage() takes the message instead while the settings window
-    // holds the active gadget, once that window exists.
-    MonoChord::CheckFromExternesMidi();
+    // While the settings window is shown its monitor takes the messages.
+    if (SecondaryWindow* w = MidiTakingWindow())
+      w->MidiMonitor();
+    else
+      MonoChord::CheckFromExternesMidi();
   }
   CheckInstrument();
   if (Practice().SmileyUntil < now) Practice().SmileyState = 0;

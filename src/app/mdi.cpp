@@ -9,6 +9,8 @@
 #include "exercises/practice_state.h"
 #include "platform/gui/gui.h"
 #include "screen/screen_state.h"
+#include "app/startup.h"
+#include "windows/secondary_window.h"
 
 namespace zelvio {
 namespace {
@@ -30,6 +32,10 @@ void MDI::FormLoad() {
   App().MainCanvas = gui::CreateCanvas(gui::Rect{0, 0, desk.w, desk.h}, App().MainWindow);
   gui::SetAnchors(App().MainCanvas, gui::Anchors{true, true, true, true});
   Screen().WindowHeight = gui::Shape(App().MainWindow).h;
+  // The other windows open over this one and call back into the shell.
+  Windows().MainWindow = App().MainWindow;
+  Windows().Hooks.SwitchLanguage = &MDI::SwitchSprache;
+  Windows().Hooks.SetMainTitle = &SetMainTitle;
 
   const gui::Gadget w = App().MainWindow;
   AddMenu(MENU_FILE, "{{File}}   ", 0, w);

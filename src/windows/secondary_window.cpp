@@ -1,0 +1,39 @@
+#include "windows/secondary_window.h"
+
+#include "platform/system/context.h"
+
+namespace zelvio {
+
+WindowsState& Windows() { return sys::Context().Get<WindowsState>(); }
+
+SecondaryWindow* AddSecondaryWindow(std::unique_ptr<SecondaryWindow> window) {
+  auto& list = Windows().Windows;
+  list.push_back(std::move(window));
+  return list.back().get();
+}
+
+SecondaryWindow* SecondaryWindowOf(gui::Gadget w) {
+  if (w == gui::kNone) return nullptr;
+  for (auto& window : Windows().Windows)
+    if (window->Window() == w) return window.get();
+  return nullptr;
+}
+
+SecondaryWindow* MidiTakingWindow() {
+  for (auto& window : Windows().Windows)
+    if (window->Window() != gui::kNone && gui::Visible(window->Window()) && window->TakesMidi()) return window.get();
+  return nullptr;
+}
+
+void ShowOverMainWindow(gui::Gadget window) {
+  gui::SetVisible(window, true);
+  gui::SetFocus(window);
+  if (Windows().MainWindow != gui::kNone) gui::SetEnabled(Windows().MainWindow, false);
+}
+
+void HideAndReturn(gui::Gadget window) {
+  if (Windows().MainWindow != gui::kNone) gui::SetEnabled(Windows().MainWindow, true);
+  gui::SetVisible(window, false);
+}
+
+}  // namespace zelvio
