@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "app/main_loop.h"
+#include "app/startup.h"
 #include "config/ini.h"
 #include "config/localisation.h"
 #include "config/paths.h"
@@ -9,7 +10,6 @@
 #include "exercises/practice_state.h"
 #include "platform/gui/gui.h"
 #include "screen/screen_state.h"
-#include "app/startup.h"
 #include "windows/secondary_window.h"
 
 namespace zelvio {
