@@ -226,8 +226,8 @@ class WxBackend : public Backend {
         break;
       }
       case Kind::Picture:
-        Register(g, new wxStaticBitmap(ContentParent(parent), wxID_ANY, wxNullBitmap, rect.GetPosition(),
-                                       rect.GetSize()));
+        Register(g,
+                 new wxStaticBitmap(ContentParent(parent), wxID_ANY, wxNullBitmap, rect.GetPosition(), rect.GetSize()));
         break;
       case Kind::GroupBox:
         Register(g,
