@@ -490,5 +490,40 @@ TEST(WaitForDueNote, WaitsUntilANoteWithinTheHorizonIsDue) {
   ResetSoundState();
 }
 
+TEST_F(QueueTest, StartUpFallsBackToAudioWhenTheMidiOutputCannotPlay) {
+  IniClass::Schreiben("", "MIDI", "SignalOut", "1");
+  struct Case {
+    const char* what;
+    std::vector<std::string> ports;
+    bool refuse;
+  };
+  const Case cases[] = {{"no port", {}, false}, {"a port that does not open", {"Synth"}, true}};
+  for (const Case& c : cases) {
+    ResetSoundState();
+    midi_.outPorts = c.ports;
+    midi_.refuseOpen = c.refuse;
+    SoundTyp::StartUp();
+    EXPECT_EQ(Playback().SignalOut, 0) << c.what;
+    EXPECT_EQ(IniClass::Lesen("", "MIDI", "SignalOut"), "1") << c.what << ": the student's choice is kept";
+  }
+}
+
+TEST_F(QueueTest, MidiAnswersOpenTheInputWhateverTheOutputIs) {
+  midi_.inPorts = {"Keys 1", "Keys 2"};
+  IniClass::Schreiben("", "MIDI", "SignalOut", "0");
+  IniClass::Schreiben("", "MIDI", "MidiInDevice", "Keys 2");
+  SoundTyp::StartUp();
+  EXPECT_TRUE(midi_.inputs.empty()) << "keyboard answers need no MIDI";
+
+  IniClass::Schreiben("", "MIDI", "SignalIn", "1");
+  SoundTyp::StartUp();
+  ASSERT_EQ(midi_.inputs.size(), 1u);
+  EXPECT_EQ(Playback().SignalOut, 0);
+  midi_.inputs.back()->incoming.push_back({0x90, 60, 100});
+  MIDI::Receive();
+  EXPECT_EQ(midi_.inputs.back()->openPort, 1);
+  EXPECT_EQ(MIDI::GetNextMessage().Note, 60);
+}
+
 }  // namespace
 }  // namespace zelvio

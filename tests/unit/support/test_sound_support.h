@@ -39,6 +39,7 @@ class FakeMidiSystem : public midi::System {
  public:
   std::vector<std::string> outPorts, inPorts;
   std::vector<std::shared_ptr<FakePortLog>> outputs, inputs;  // one per object created
+  bool refuseOpen = false;                                    // every port fails to open (taken by another client)
 
   std::unique_ptr<midi::Output> CreateOutput(const std::string& clientName) override {
     auto log = std::make_shared<FakePortLog>();
@@ -81,6 +82,7 @@ class FakeMidiSystem : public midi::System {
     std::string PortName(unsigned i) override { return i < Names().size() ? Names()[i] : ""; }
     bool Open(unsigned i, const std::string& portName) override {
       log_->calls.push_back("open " + std::to_string(i) + " " + portName);
+      if (system_->refuseOpen) return false;
       log_->openPort = static_cast<int>(i);
       return i < Names().size();
     }
