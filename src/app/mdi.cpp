@@ -9,6 +9,7 @@
 #include "exercises/exercise.h"
 #include "exercises/practice_state.h"
 #include "platform/gui/gui.h"
+#include "platform/system/system.h"
 #include "screen/screen_state.h"
 #include "windows/secondary_window.h"
 #include "windows/settings_window.h"
@@ -81,6 +82,7 @@ void MDI::SwitchSprache(int index) {
   SetCurrentLanguage(index);
   gui::Relocalise();
   gui::RefreshMenuBar(App().MainWindow);
+  sys::Trace("ready: language " + std::to_string(index) + ", menu \"" + gui::Text(Menu(MENU_FILE)) + "\"");
   SwitchSomeMenus({MENU_OPEN, MENU_CREATE}, {0});
   SetDisplay(0, 0, 0, 0, 0);
   ProvisionDataFolder();

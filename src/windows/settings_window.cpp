@@ -50,6 +50,7 @@ gui::Gadget Gadget(gui::Kind kind, const std::string& text, gui::Rect r, gui::Ga
 
 void ShowLight(int state) {
   ParameterState& s = Settings();
+  if (state != s.MidiTestState && sys::TraceEnabled()) sys::Trace("ready: traffic light " + std::to_string(state));
   s.MidiTestState = state;
   gui::SetIcons(s.Panels[P::PAN_AMPEL], s.TrafficLights[static_cast<std::size_t>(std::clamp(state, 0, 2))]);
 }
@@ -313,6 +314,7 @@ void Parameter::FormLoad() {
   Form_Setup();
   ShowPage(PAN_ALLG);
   ShowOverMainWindow(s.Window);
+  sys::Trace("ready: settings shown");
 }
 
 void Parameter::Form_Setup() {
