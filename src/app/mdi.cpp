@@ -11,6 +11,7 @@
 #include "platform/gui/gui.h"
 #include "screen/screen_state.h"
 #include "windows/secondary_window.h"
+#include "windows/settings_window.h"
 
 namespace zelvio {
 namespace {
@@ -123,9 +124,7 @@ void MDI::MenuAction(int command) {
     case MENU_HELP:
       // The information window shows "info" or "anleitung" here once it exists.
       break;
-    case MENU_PARA:
-      // The settings window opens here once it exists.
-      break;
+    case MENU_PARA: Parameter::FormLoad(); break;
     default: break;
   }
   ReapplyMidiOutput();

@@ -14,6 +14,7 @@
 #include "entry/staff.h"
 #include "exercises/exercise.h"
 #include "exercises/scoring.h"
+#include "platform/audio/audio.h"
 #include "platform/gui/gui.h"
 #include "platform/streams/streams.h"
 #include "platform/system/system.h"
@@ -78,7 +79,9 @@ void StartUp() {
   LoadLanguageSlot(2, "czech");
   LoadLanguageSlot(3, "new");
   SetCurrentLanguage(LanguageIndex());
-  // 11: images, fonts, samples.
+  // 11: images, fonts, samples, on the audio output the student chose.
+  if (const std::string device = IniClass::Lesen("", "MIDI", "AudioOutDevice"); !device.empty())
+    audio::SwitchOutputDevice(device);
   LoadResources();
   // 12: main window and menu, ending in the stored language.
   MDI::FormLoad();
@@ -102,6 +105,8 @@ void StartUp() {
   // 21: the tick.
   gui::StartTimer(20);
   gui::StartFineTimer(5);
+  // The MIDI ports the settings ask for (output, and input for answers).
+  ReapplyMidiOutput();
   // 22-24.
   EndExercise();
   SetDisplay(0, 0, 0, 0, 0);

@@ -36,27 +36,39 @@ std::string PortNameOf(midi::Port* port, int state, int i) {
   return port->PortName(static_cast<unsigned>(i));
 }
 
-// Steps 2-3 of opening a port by name; returns whether the name matched.
-bool OpenByName(midi::Port& port, int& state, const std::string& name, const std::string& ourName) {
+struct Opened {
+  bool open = false;     // a port is open
+  bool matched = false;  // it is the one named
+};
+
+// Steps 2-3 of opening a port by name. A port that refuses to open leaves
+// the direction closed and marked as failed.
+Opened OpenByName(midi::Port& port, int& state, bool& failed, const std::string& name, const std::string& ourName) {
   if (state == kOpen) {
     port.Close();
     state = kClosed;
   }
-  if (state != kClosed) return false;
+  if (state != kClosed) return {};
   const unsigned count = port.PortCount();
+  unsigned chosen = 0;
+  bool matched = false;
   for (unsigned i = 0; i < count; ++i) {
     const std::string found = port.PortName(i);
     Trace("MIDI port " + std::to_string(i) + ": " + found);
     if (found == name) {
       // With two ports of one name, the first one found is used.
-      port.Open(i, ourName);
-      state = kOpen;
-      return true;
+      chosen = i;
+      matched = true;
+      break;
     }
   }
-  port.Open(0, ourName);
+  failed = !port.Open(chosen, ourName);
+  if (failed) {
+    Trace("MIDI port " + std::to_string(chosen) + " does not open");
+    return {};
+  }
   state = kOpen;
-  return false;
+  return {true, matched};
 }
 
 }  // namespace
@@ -101,20 +113,28 @@ std::string MIDI::ListInDevices(int i) {
   return PortNameOf(m.MidiIn.get(), m.MidiInState, i);
 }
 
-void MIDI::OutAuf(const std::string& name) {
+bool MIDI::OutAuf(const std::string& name) {
   StartUp();
   MidiState& m = Midi();
-  if (!m.MidiOut) return;
-  OpenByName(*m.MidiOut, m.MidiOutState, name, "RtMidi Output");
+  if (!m.MidiOut) return false;
+  return OpenByName(*m.MidiOut, m.MidiOutState, m.OutFailed, name, "RtMidi Output").open;
 }
 
-void MIDI::InAuf(const std::string& name) {
+bool MIDI::InAuf(const std::string& name) {
   StartUp();
   MidiState& m = Midi();
-  if (!m.MidiIn) return;
+  if (!m.MidiIn) return false;
+  const Opened opened = OpenByName(*m.MidiIn, m.MidiInState, m.InFailed, name, "RtMidi Input");
   // A port the student chose also delivers clock and active sensing; the
   // fallback port keeps the library's default filter.
-  if (OpenByName(*m.MidiIn, m.MidiInState, name, "RtMidi Input")) m.MidiIn->IgnoreTypes(true, false, false);
+  if (opened.matched) m.MidiIn->IgnoreTypes(true, false, false);
+  return opened.open;
+}
+
+bool MIDI::OutputReady() {
+  MidiState& m = Midi();
+  if (m.MidiOutState == kClosed && !m.OutFailed) OutAuf(IniClass::Lesen("", "MIDI", "MidiOutDevice"));
+  return m.MidiOutState == kOpen;
 }
 
 void MIDI::SendNote(int channel, int note, int velocity) { Send({0x90 + channel - 1, note, velocity}); }
@@ -123,8 +143,7 @@ void MIDI::SendProgrammChange(int channel, int program) { Send({0xC0 + channel -
 
 void MIDI::Send(const std::vector<int>& bytes) {
   MidiState& m = Midi();
-  if (m.MidiOutState == kClosed) OutAuf(IniClass::Lesen("", "MIDI", "MidiOutDevice"));
-  if (m.MidiOutState != kOpen || !m.MidiOut) return;
+  if (!OutputReady() || !m.MidiOut) return;
   midi::Bytes message;
   for (std::size_t i = 0; i < bytes.size() && i < 3; ++i) message.push_back(LowByte(bytes[i]));
   m.MidiOut->Send(message);
@@ -132,7 +151,7 @@ void MIDI::Send(const std::vector<int>& bytes) {
 
 void MIDI::Receive() {
   MidiState& m = Midi();
-  if (m.MidiInState == kClosed) InAuf(IniClass::Lesen("", "MIDI", "MidiInDevice"));
+  if (m.MidiInState == kClosed && !m.InFailed) InAuf(IniClass::Lesen("", "MIDI", "MidiInDevice"));
   if (m.MidiInState != kOpen || !m.MidiIn) return;
   midi::Bytes bytes;
   if (!m.MidiIn->Next(bytes)) return;

@@ -29,6 +29,10 @@ struct MidiState {
   // open, 3 a port is open.
   int MidiOutState = 0;
   int MidiInState = 0;
+  // The last attempt to open a port of that direction failed: notes are not
+  // sent (and the port not tried again) until a port is opened by name.
+  bool OutFailed = false;
+  bool InFailed = false;
   std::deque<MidiMessageTyp> MidiRing;
 };
 MidiState& Midi();
@@ -44,8 +48,11 @@ class MIDI {
   static std::string ListOutDevices(int i);
   static std::string ListInDevices(int i);
   // Opens the port with this name (else port 0), closing an open one first.
-  static void OutAuf(const std::string& name);
-  static void InAuf(const std::string& name);
+  // Returns whether a port is open afterwards.
+  static bool OutAuf(const std::string& name);
+  static bool InAuf(const std::string& name);
+  // Opens the stored output port unless one is open; whether one is open.
+  static bool OutputReady();
   // Note-on (velocity 0 ends the note), channel counted from 1.
   static void SendNote(int channel, int note, int velocity);
   static void SendProgrammChange(int channel, int program);

@@ -16,6 +16,7 @@ namespace zelvio {
 namespace {
 
 constexpr int kMidiOutput = 1;
+constexpr int kMidiInput = 1;  // "SignalIn": answers come from the MIDI input
 // The settings window offers General MIDI programs 0 to 87.
 constexpr int kLastGmProgram = 87;
 constexpr int kMidiNoteOffset = 12;  // MIDI note = Ton + 12
@@ -82,8 +83,16 @@ void SoundTyp::ResetListe() {
 void SoundTyp::StartUp() {
   PlaybackState& s = Playback();
   s.SignalOut = IniClass::ValueIn("", "MIDI", "SignalOut", 0, kMidiOutput);
-  if (s.SignalOut != kMidiOutput) return;
+  // Answers from a MIDI keyboard need the input port whatever the output is.
+  const bool midiAnswers = IniClass::Value("", "MIDI", "SignalIn") == kMidiInput;
+  if (s.SignalOut != kMidiOutput && !midiAnswers) return;
   MIDI::StartUp();
+  if (s.SignalOut != kMidiOutput) return;
+  if (!MIDI::OutputReady()) {
+    // No port to play on: the notes go to the audio output rather than nowhere.
+    s.SignalOut = 0;
+    return;
+  }
   const int program = IniClass::ValueIn("", "MIDI", "MidiInstrument", 0, kLastGmProgram);
   for (int channel = 1; channel <= 4; ++channel) MIDI::SendProgrammChange(channel, program);
 }

@@ -13,7 +13,7 @@ namespace zelvio::audio {
 namespace {
 
 struct LayerState {
-  std::unique_ptr<Backend> chosen;  // what Initialise found
+  std::unique_ptr<Backend> chosen;  // what Initialise found, or the device switched to
   Backend* installed = nullptr;     // a test's backend, not owned
   // Used before Initialise and when it found no device.
   RecordingBackend silent{"silent", 4096};
@@ -125,5 +125,23 @@ void ResumeChannelAt(const ChannelRef& channel, std::int64_t plannedMillis) {
 void Poll() { CurrentBackend().Poll(); }
 
 std::vector<std::string> OutputDevices() { return OpenAlDeviceNames(); }
+
+std::vector<std::string> CaptureDevices() { return OpenAlCaptureDeviceNames(); }
+
+bool SwitchOutputDevice(const std::string& name) {
+  LayerState& s = Layer();
+  // Opening the device in use again would cut what it plays (and start a
+  // wave-file writer's file anew).
+  if (s.chosen && name == s.chosen->DeviceName()) return true;
+  std::unique_ptr<Backend> opened = OpenOpenAlBackend(name);
+  if (!opened) return false;
+  s.chosen = std::move(opened);
+  return true;
+}
+
+std::string OutputDeviceName() {
+  LayerState& s = Layer();
+  return s.chosen ? s.chosen->DeviceName() : "";
+}
 
 }  // namespace zelvio::audio

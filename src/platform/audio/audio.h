@@ -91,6 +91,8 @@ class Backend {
   virtual ~Backend() = default;
   // "openal", "silent" or a test's name.
   virtual std::string Name() const = 0;
+  // The device it plays on, as the system names it ("" when none).
+  virtual std::string DeviceName() const { return ""; }
   // Takes the decoded PCM of a sample.
   virtual SoundRef CreateSound(const std::string& name, Pcm pcm) = 0;
   // A new channel holding the sound, paused; never null (a channel that
@@ -172,5 +174,14 @@ void Poll();
 
 // The names of the audio output devices the system offers, in its order.
 std::vector<std::string> OutputDevices();
+// The names of the audio capture devices the system offers.
+std::vector<std::string> CaptureDevices();
+// Plays on the named output device from now on. Sounds made before keep
+// playing where they started; the caller loads its sounds again. Returns
+// false, and keeps the device in use, when that one cannot be opened; true
+// at once when it is the one in use.
+bool SwitchOutputDevice(const std::string& name);
+// The output device in use ("" the system's default, or none).
+std::string OutputDeviceName();
 
 }  // namespace zelvio::audio

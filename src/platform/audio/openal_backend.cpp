@@ -91,11 +91,33 @@ struct AlDevice {
   }
 };
 
+// Makes a device's context current for the lifetime of the guard. Sounds
+// and channels may outlive a switch to another device, and OpenAL names
+// buffers and sources per context: they must be released in their own.
+class ContextGuard {
+ public:
+  explicit ContextGuard(ALCcontext* context) : previous_(alcGetCurrentContext()), context_(context) {
+    if (context_ && previous_ != context_) alcMakeContextCurrent(context_);
+  }
+  ~ContextGuard() {
+    if (context_ && previous_ != context_) alcMakeContextCurrent(previous_);
+  }
+  ContextGuard(const ContextGuard&) = delete;
+  ContextGuard& operator=(const ContextGuard&) = delete;
+
+ private:
+  ALCcontext* previous_;
+  ALCcontext* context_;
+};
+
 class AlSound : public Sound {
  public:
   AlSound(const std::string& name, const Pcm& pcm, std::shared_ptr<AlDevice> device, ALuint buffer, int padFrames)
       : Sound(name, pcm), device_(std::move(device)), buffer_(buffer), padFrames_(padFrames) {}
-  ~AlSound() override { alDeleteBuffers(1, &buffer_); }
+  ~AlSound() override {
+    const ContextGuard own(device_->context);
+    alDeleteBuffers(1, &buffer_);
+  }
   std::size_t Bytes() const override {
     return Sound::Bytes() + static_cast<std::size_t>(padFrames_) * static_cast<std::size_t>(Channels()) * 2;
   }
@@ -114,17 +136,20 @@ class AlChannel : public Channel {
       : Channel(id), device_(std::move(device)), sound_(std::move(sound)), source_(source) {}
   ~AlChannel() override {
     if (source_ == 0) return;
+    const ContextGuard own(device_->context);
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, 0);
     alDeleteSources(1, &source_);
   }
   void SetVolume(float volume) override {
+    const ContextGuard own(device_->context);
     if (source_) alSourcef(source_, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
   }
   // Heard with the same delay as a note that is due now.
   void Resume() override { ResumeAt(sys::Millis()); }
   void ResumeAt(std::int64_t plannedMillis) override {
     if (source_ == 0) return;
+    const ContextGuard own(device_->context);
     const auto* sound = static_cast<const AlSound*>(sound_.get());
     StartScheduler* scheduler = device_->scheduler.get();
     if (!scheduler || !scheduler->Works() || sound->PadFrames() == 0) {
@@ -144,6 +169,7 @@ class AlChannel : public Channel {
   // Playing, or still waiting to be resumed by someone who holds it.
   bool Playing() const {
     if (source_ == 0) return false;
+    const ContextGuard own(device_->context);
     ALint state = AL_STOPPED;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
@@ -166,6 +192,13 @@ class OpenAlBackend : public Backend {
   ~OpenAlBackend() override { channels_.clear(); }
 
   std::string Name() const override { return "openal"; }
+  std::string DeviceName() const override {
+    const ALCchar* name = nullptr;
+    if (alcIsExtensionPresent(device_->device, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE)
+      name = alcGetString(device_->device, ALC_ALL_DEVICES_SPECIFIER);
+    if (!name) name = alcGetString(device_->device, ALC_DEVICE_SPECIFIER);
+    return name ? name : "";
+  }
 
   SoundRef CreateSound(const std::string& name, Pcm pcm) override {
     if (pcm.samples.empty()) return nullptr;
@@ -251,9 +284,9 @@ std::vector<std::string> SplitDeviceList(const ALCchar* list) {
 
 }  // namespace
 
-std::unique_ptr<Backend> OpenOpenAlBackend() {
+std::unique_ptr<Backend> OpenOpenAlBackend(const std::string& deviceName) {
   auto device = std::make_shared<AlDevice>();
-  device->device = alcOpenDevice(nullptr);
+  device->device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
   if (!device->device) return nullptr;
   device->context = alcCreateContext(device->device, nullptr);
   if (!device->context || alcMakeContextCurrent(device->context) != ALC_TRUE) return nullptr;
@@ -269,6 +302,10 @@ std::vector<std::string> OpenAlDeviceNames() {
   if (alcIsExtensionPresent(nullptr, "ALC_ENUMERATE_ALL_EXT") == ALC_TRUE)
     return SplitDeviceList(alcGetString(nullptr, ALC_ALL_DEVICES_SPECIFIER));
   return SplitDeviceList(alcGetString(nullptr, ALC_DEVICE_SPECIFIER));
+}
+
+std::vector<std::string> OpenAlCaptureDeviceNames() {
+  return SplitDeviceList(alcGetString(nullptr, ALC_CAPTURE_DEVICE_SPECIFIER));
 }
 
 }  // namespace zelvio::audio

@@ -37,6 +37,7 @@ enum class Kind {
   ProgressBar,
   Toolbar,
   HtmlView,
+  Picture,  // shows an image (SetIcons), nothing else
 };
 
 enum class EventKind {
@@ -78,6 +79,15 @@ enum WindowStyle : unsigned {
   kClientCoords = 16,
   kHidden = 32,
   kTool = 64,
+};
+
+// Gadget style flags.
+enum GadgetStyle : unsigned {
+  kAlignRight = 1u << 8,      // label: text flush right
+  kAlignCentre = 1u << 9,     // label: text centred
+  kSunken = 1u << 10,         // label, panel: a sunken border
+  kDefaultButton = 1u << 11,  // button: Return presses it
+  kWhite = 1u << 12,          // toolbar, panel: white background
 };
 
 // Edges a gadget follows when its parent is resized.
@@ -182,6 +192,7 @@ void SetValue(Gadget g, int value);
 int Value(Gadget g);
 void SetRange(Gadget g, int lo, int hi);
 void SetHtmlPage(Gadget g, const std::string& path);
+// A toolbar's icon strip (one square icon per item), or a picture's image.
 void SetIcons(Gadget toolbar, std::shared_ptr<draw::Image> strip);
 
 // Canvases.

@@ -7,7 +7,7 @@
 #include <wx/iconbndl.h>
 #include <wx/imagpng.h>
 #include <wx/mstream.h>
-#include <wx/spinctrl.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/utils.h>
 #include <wx/wx.h>
@@ -93,6 +93,57 @@ class CanvasPanel : public wxPanel {
   wxPoint lastMotion_{-1, -1};
 };
 
+// A stepper of the program's size: two arrows side by side, each a half of
+// the gadget (a GTK spin button needs far more room than 32 pixels). The
+// value itself is shown by the program in a label beside it.
+class StepperPanel : public wxPanel {
+ public:
+  StepperPanel(wxWindow* parent, Gadget id, const wxRect& r)
+      : wxPanel(parent, wxID_ANY, r.GetPosition(), r.GetSize(), wxBORDER_SIMPLE | wxWANTS_CHARS), id_(id) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    Bind(wxEVT_PAINT, &StepperPanel::OnPaint, this);
+    Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { Step(e.GetX() < GetClientSize().x / 2 ? -1 : 1); });
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) { Step(e.GetX() < GetClientSize().x / 2 ? -1 : 1); });
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+      if (e.GetKeyCode() == WXK_LEFT || e.GetKeyCode() == WXK_DOWN)
+        Step(-1);
+      else if (e.GetKeyCode() == WXK_RIGHT || e.GetKeyCode() == WXK_UP)
+        Step(1);
+      else
+        e.Skip();
+    });
+  }
+
+ private:
+  void Step(int by) {
+    SetFocus();
+    Record* r = FindMutable(id_);
+    if (!r || !r->enabled) return;
+    const int next = std::clamp(r->value + by, r->rangeMin, r->rangeMax);
+    if (next == r->value) return;
+    r->value = next;
+    Dispatch(Event{EventKind::GadgetAction, id_, next, 0, 0});
+  }
+
+  void OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    const wxSize size = GetClientSize();
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    dc.Clear();
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+    dc.DrawLine(size.x / 2, 2, size.x / 2, size.y - 2);
+    dc.SetBrush(wxBrush(IsEnabled() ? wxColour(60, 60, 60) : wxColour(170, 170, 170)));
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    const int mid = size.y / 2, half = size.x / 2;
+    const wxPoint left[] = {{half - 4, mid - 5}, {half - 4, mid + 5}, {3, mid}};
+    const wxPoint right[] = {{half + 4, mid - 5}, {half + 4, mid + 5}, {size.x - 3, mid}};
+    dc.DrawPolygon(3, left);
+    dc.DrawPolygon(3, right);
+  }
+
+  Gadget id_;
+};
+
 class Frame : public wxFrame {
  public:
   Frame(wxWindow* parent, Gadget id, const wxString& title, const wxRect& r, long style)
@@ -142,11 +193,12 @@ class WxBackend : public Backend {
       }
       case Kind::Canvas: Register(g, new CanvasPanel(ContentParent(parent), g, rect)); break;
       case Kind::Menu: menuDirty_[TopWindow(g)] = true; break;
-      case Kind::Button:
-        Register(
-            g, Bound(new wxButton(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize()),
-                     g));
+      case Kind::Button: {
+        auto* b = new wxButton(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize());
+        if (r.style & kDefaultButton) b->SetDefault();
+        Register(g, Bound(b, g));
         break;
+      }
       case Kind::Radio:
         Register(g, Bound(new wxRadioButton(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(),
                                             rect.GetSize()),
@@ -157,12 +209,25 @@ class WxBackend : public Backend {
                                          rect.GetSize()),
                           g));
         break;
-      case Kind::Label:
-        Register(g,
-                 new wxStaticText(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(), rect.GetSize()));
+      case Kind::Label: {
+        long style = wxST_NO_AUTORESIZE;
+        if (r.style & kAlignRight) style |= wxALIGN_RIGHT;
+        if (r.style & kAlignCentre) style |= wxALIGN_CENTRE_HORIZONTAL;
+        if (r.style & kSunken) style |= wxBORDER_SUNKEN;
+        Register(g, new wxStaticText(ContentParent(parent), wxID_ANY, W(r.shownText), rect.GetPosition(),
+                                     rect.GetSize(), style));
         break;
-      case Kind::Panel:
-        Register(g, new wxPanel(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize()));
+      }
+      case Kind::Panel: {
+        auto* p = new wxPanel(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize(),
+                              (r.style & kSunken) ? wxBORDER_SUNKEN : wxTAB_TRAVERSAL);
+        if (r.style & kWhite) p->SetBackgroundColour(*wxWHITE);
+        Register(g, p);
+        break;
+      }
+      case Kind::Picture:
+        Register(g,
+                 new wxStaticBitmap(ContentParent(parent), wxID_ANY, wxNullBitmap, rect.GetPosition(), rect.GetSize()));
         break;
       case Kind::GroupBox:
         Register(g,
@@ -184,19 +249,20 @@ class WxBackend : public Backend {
                                          rect.GetSize(), wxTE_MULTILINE),
                           g));
         break;
-      case Kind::Stepper:
-        Register(
-            g, Bound(new wxSpinCtrl(ContentParent(parent), wxID_ANY, wxEmptyString, rect.GetPosition(), rect.GetSize()),
-                     g));
-        break;
+      case Kind::Stepper: Register(g, new StepperPanel(ContentParent(parent), g, rect)); break;
       case Kind::ProgressBar:
         Register(g, new wxGauge(ContentParent(parent), wxID_ANY, 100, rect.GetPosition(), rect.GetSize()));
         break;
-      case Kind::Toolbar:
-        Register(g, Bound(new wxToolBar(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize(),
-                                        wxTB_HORIZONTAL | wxTB_FLAT),
-                          g));
+      case Kind::Toolbar: {
+        // A window's toolbar sits above its client area, as its menu bar would.
+        auto* frame = dynamic_cast<wxFrame*>(parent);
+        wxToolBar* t = frame ? frame->CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT)
+                             : new wxToolBar(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize(),
+                                             wxTB_HORIZONTAL | wxTB_FLAT);
+        if (r.style & kWhite) t->SetBackgroundColour(*wxWHITE);
+        Register(g, Bound(t, g));
         break;
+      }
       case Kind::HtmlView:
         Register(g, new wxHtmlWindow(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize()));
         break;
@@ -294,7 +360,8 @@ class WxBackend : public Backend {
       w->Bind(wxEVT_BUTTON, [g](wxCommandEvent&) { Dispatch(Event{EventKind::GadgetAction, g, 0, 0, 0}); });
     } else if constexpr (std::is_same_v<T, wxRadioButton>) {
       w->Bind(wxEVT_RADIOBUTTON, [g](wxCommandEvent&) {
-        if (Record* r = FindMutable(g)) r->checked = true;
+        // Its neighbours went off with it.
+        SetChecked(g, true);
         Dispatch(Event{EventKind::GadgetAction, g, 1, 0, 0});
       });
     } else if constexpr (std::is_same_v<T, wxCheckBox>) {
@@ -319,11 +386,6 @@ class WxBackend : public Backend {
       w->Bind(wxEVT_TEXT, [g, w](wxCommandEvent&) {
         if (Record* r = FindMutable(g)) r->textTemplate = r->shownText = U(w->GetValue());
         Dispatch(Event{EventKind::GadgetAction, g, 0, 0, 0});
-      });
-    } else if constexpr (std::is_same_v<T, wxSpinCtrl>) {
-      w->Bind(wxEVT_SPINCTRL, [g](wxSpinEvent& e) {
-        if (Record* r = FindMutable(g)) r->value = e.GetPosition();
-        Dispatch(Event{EventKind::GadgetAction, g, e.GetPosition(), 0, 0});
       });
     } else if constexpr (std::is_same_v<T, wxToolBar>) {
       w->Bind(wxEVT_TOOL, [g](wxCommandEvent& e) {
@@ -386,7 +448,8 @@ class WxBackend : public Backend {
       return;
     }
     const wxRect want(r.shape.x, r.shape.y, std::max(1, r.shape.w), std::max(1, r.shape.h));
-    if (w->GetRect() != want) w->SetSize(want);
+    // A frame's toolbar is placed by the frame.
+    if (r.kind != Kind::Toolbar && w->GetRect() != want) w->SetSize(want);
     if (w->IsShown() != r.visible) w->Show(r.visible);
     if (w->IsEnabled() != r.enabled) w->Enable(r.enabled);
     switch (r.kind) {
@@ -423,12 +486,7 @@ class WxBackend : public Backend {
         if (t->GetValue() != W(r.shownText)) t->ChangeValue(W(r.shownText));
         break;
       }
-      case Kind::Stepper: {
-        auto* s = static_cast<wxSpinCtrl*>(w);
-        if (s->GetMin() != r.rangeMin || s->GetMax() != r.rangeMax) s->SetRange(r.rangeMin, r.rangeMax);
-        if (s->GetValue() != r.value) s->SetValue(r.value);
-        break;
-      }
+      case Kind::Stepper: w->Refresh(false); break;
       case Kind::ProgressBar: {
         auto* p = static_cast<wxGauge*>(w);
         if (p->GetRange() != r.rangeMax) p->SetRange(std::max(1, r.rangeMax));
@@ -445,28 +503,61 @@ class WxBackend : public Backend {
       }
       case Kind::Toolbar: {
         auto* t = static_cast<wxToolBar*>(w);
-        if (r.icons && t->GetToolsCount() == 0) BuildToolbar(t, r);
+        if (r.icons && t->GetToolsCount() == 0) {
+          BuildToolbar(t, r);
+          // The toolbar took its height from the frame's client area: give it back.
+          if (auto* frame = dynamic_cast<wxFrame*>(t->GetParent())) {
+            if (const Record* owner = Find(r.parent)) frame->SetClientSize(owner->shape.w, owner->shape.h);
+          }
+        }
+        for (std::size_t i = 0; i < r.items.size(); ++i) {
+          const int id = 100 + static_cast<int>(i);
+          if (t->FindById(id) && t->GetToolShortHelp(id) != W(r.items[i])) t->SetToolShortHelp(id, W(r.items[i]));
+        }
+        break;
+      }
+      case Kind::Picture: {
+        auto* p = static_cast<wxStaticBitmap*>(w);
+        if (r.icons.get() != pictures_[g]) {
+          pictures_[g] = r.icons.get();
+          p->SetBitmap(r.icons ? wxBitmap(ToWxImage(*r.icons, 0, 0, r.icons->Width(), r.icons->Height()))
+                               : wxNullBitmap);
+        }
         break;
       }
       default: break;
     }
   }
 
+  static wxImage ToWxImage(const draw::Image& img, int x0, int y0, int w, int h) {
+    wxImage out(w, h);
+    out.InitAlpha();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const draw::Rgba p = img.Pixel(x0 + x, y0 + y);
+        out.SetRGB(x, y, p.r, p.g, p.b);
+        out.SetAlpha(x, y, p.a);
+      }
+    return out;
+  }
+
+  // One tool per item with a text (its tip); items without one are the
+  // strip's empty icons, shown as one separator between two tools.
   void BuildToolbar(wxToolBar* t, const Record& r) {
     const draw::Image& img = *r.icons;
     const int size = img.Height();
     const int count = size > 0 ? img.Width() / size : 0;
+    bool gap = false;
     for (int i = 0; i < count && i < static_cast<int>(r.items.size()); ++i) {
-      if (r.items[static_cast<size_t>(i)].empty()) continue;
-      wxImage icon(size, size);
-      icon.InitAlpha();
-      for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-          const draw::Rgba p = img.Pixel(i * size + x, y);
-          icon.SetRGB(x, y, p.r, p.g, p.b);
-          icon.SetAlpha(x, y, p.a);
-        }
-      t->AddTool(100 + i, W(r.items[static_cast<size_t>(i)]), wxBitmap(icon), W(r.items[static_cast<size_t>(i)]));
+      const wxString tip = W(r.items[static_cast<size_t>(i)]);
+      if (tip.empty()) {
+        gap = t->GetToolsCount() > 0;
+        continue;
+      }
+      if (gap) t->AddSeparator();
+      gap = false;
+      t->SetToolBitmapSize(wxSize(size, size));
+      t->AddTool(100 + i, tip, wxBitmap(ToWxImage(img, i * size, 0, size, size)), tip);
     }
     t->Realize();
   }
@@ -527,6 +618,7 @@ class WxBackend : public Backend {
   std::map<Gadget, bool> menuDirty_;
   std::map<int, Gadget> menuIds_;
   std::map<Gadget, std::string> htmlShown_;
+  std::map<Gadget, const draw::Image*> pictures_;
   int nextMenuId_ = wxID_HIGHEST + 1;
   wxTimer timer_;
   wxTimer fineTimer_;
