@@ -241,5 +241,31 @@ for lang in en de; do
   sleep 1.5
   window_shot "ManualMonochord_$lang"
   stop_program
+
+  # The settings window (Options, Parameter), its three pages.
+  set_setting "$SETTINGS" Allgemein Instrument 0
+  start
+  menu_keys Right Right Down Down Return
+  settings_window=""
+  for _ in $(seq 50); do
+    settings_window=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | grep -vx "$WINDOW" | head -1 || true)
+    [ -n "$settings_window" ] && break
+    sleep 0.1
+  done
+  [ -n "$settings_window" ] || fail "Options, Parameter opened no window"
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$settings_window")"
+  # The page toolbar's icons: the gear, IN and OUT.
+  for page in "General 33" "Input 109" "Output 170"; do
+    set -- $page
+    xdotool mousemove $((X + $2)) $((Y + 33))
+    sleep 0.2
+    xdotool click 1
+    xdotool mousemove $((X + 590)) $((Y + 300))  # no hover light on the icons
+    sleep 1
+    import -window "$settings_window" "$TMP_ROOT/settings.png"
+    save "$TMP_ROOT/settings.png" "ManualSettings$1_$lang"
+  done
+  stop_program
 done
 du -cb "$OUT"/Manual*.png | tail -1
