@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Checks the text entries of the resource archive (assets/text) the way the
 program will read them: byte layout, language files, wizard line layout,
-message box fit, lesson playability and the page templates.
+message box fit, lesson playability, the page templates, the two user
+manuals and the first-run copy list that brings them and their pictures into
+the user's data folder.
 
 Needs python3-pil (Debian) for the text widths; run with the system python:
     /usr/bin/python3 tests/data/check_text_assets.py [--report]
@@ -18,6 +20,7 @@ from PIL import ImageFont
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TEXT = os.path.join(ROOT, "assets", "text")
+IMAGES = os.path.join(ROOT, "assets", "images")
 DATA = os.path.join(ROOT, "tests", "data")
 FONT_DIR = "/usr/share/fonts/truetype/liberation2/"
 REGULAR = FONT_DIR + "LiberationSans-Regular.ttf"
@@ -64,6 +67,7 @@ ENCODINGS = {
     "Lektion.html": "latin1",
     "info.html": "utf8",
     "Anleitung.html": "utf8",
+    "Manual.html": "utf8",
 }
 
 
@@ -612,10 +616,7 @@ def check_pages(texts):
                 "InfoFoto.png", "InfoName.png", "1.04", "charset=utf-8"):
         if tok not in info:
             fail(f"info.html: {tok} missing")
-    manual = texts.get("Anleitung.html", "")
-    if "{{" in manual or "charset=utf-8" not in manual:
-        fail("Anleitung.html: tokens or missing charset")
-    for page in ("LektionHtml.vorl", "Lektion.html", "info.html", "Anleitung.html"):
+    for page in ("LektionHtml.vorl", "Lektion.html", "info.html") + tuple(MANUALS):
         t = texts.get(page, "")
         if re.search(r"position\s*:", t, re.I):
             fail(f"{page}: CSS positioning")
@@ -626,6 +627,106 @@ def check_pages(texts):
             c = sum(1 for x in closed if x.lower() == tag)
             if o != c:
                 fail(f"{page}: <{tag}> opened {o} times, closed {c} times")
+
+
+# ------------------------------------------------------------ manuals
+
+# The manual the help window shows for each language: German, else English.
+MANUALS = {"Anleitung.html": "de", "Manual.html": "en"}
+# The help window is 630 pixels wide; a wider picture would need scrolling.
+MANUAL_IMAGE_WIDTH = 600
+# All manual pictures together, in bytes: they are packed into the program.
+MANUAL_IMAGES_BUDGET = 1_500_000
+SETUP_BASE = ["Lektionen.ini.XX", "InfoFoto.png", "InfoName.png", "logo.png", "info.html"] + list(MANUALS)
+
+
+def png_size(path):
+    """(width, height) from a PNG's header."""
+    head = open(path, "rb").read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return None
+    return int.from_bytes(head[16:20], "big"), int.from_bytes(head[20:24], "big")
+
+
+def attributes(tag):
+    return {k.lower(): v for k, v in re.findall(r'(\w+)\s*=\s*"([^"]*)"', tag)}
+
+
+def check_setup_list(texts):
+    """The first-run copy list: plain names of archive entries, the base files
+    and both manuals; returns its entries."""
+    entries = texts.get("Setup.Lst", "").split("\r\n")[:-1]
+    if entries[:len(SETUP_BASE)] != SETUP_BASE:
+        fail(f"Setup.Lst must begin with {SETUP_BASE}, not {entries[:len(SETUP_BASE)]}")
+    if len(set(e.lower() for e in entries)) != len(entries):
+        fail("Setup.Lst: an entry occurs twice")
+    archive = set(os.listdir(TEXT)) | set(f for f in os.listdir(IMAGES) if f.endswith(".png"))
+    for e in entries:
+        if not e or "/" in e or "\\" in e or e in (".", ".."):
+            fail(f"Setup.Lst: {e!r} is not a plain file name")
+        elif e.endswith(".XX"):
+            if not any(a.startswith(e[:-2]) for a in archive):
+                fail(f"Setup.Lst: no language file for {e}")
+        elif e not in archive:
+            fail(f"Setup.Lst: {e} is not in the archive")
+    return entries
+
+
+def check_manuals(texts, setup):
+    used = set()
+    for page, lang in MANUALS.items():
+        t = texts.get(page, "")
+        if not re.search(r'<meta http-equiv="Content-Type" content="text/html; charset=utf-8">', t):
+            fail(f"{page}: no meta tag declaring charset=utf-8")
+        if "{{" in t:
+            fail(f"{page}: holds a localisation token")
+        if re.search(r"<(style|script|link)\b|\s(style|class|onclick|onload)\s*=", t, re.I):
+            fail(f"{page}: CSS or scripts, which the help window does not render")
+        names = re.findall(r'<a\s+name="([^"]+)"', t, re.I)
+        if len(set(names)) != len(names):
+            fail(f"{page}: an anchor name occurs twice")
+        hrefs = re.findall(r'<a\s+href="([^"]*)"', t, re.I)
+        if not hrefs:
+            fail(f"{page}: no table of contents")
+        for h in hrefs:
+            if not h.startswith("#"):
+                fail(f"{page}: link {h!r} leaves the page")
+            elif h[1:] not in names:
+                fail(f"{page}: link {h!r} has no <a name=\"{h[1:]}\">")
+        images = re.findall(r"<img\b[^>]*>", t, re.I)
+        shots = 0
+        for tag in images:
+            a = attributes(tag)
+            src = a.get("src", "")
+            used.add(src)
+            path = os.path.join(IMAGES, src)
+            if "/" in src or not os.path.isfile(path):
+                fail(f"{page}: picture {src!r} is not in assets/images")
+                continue
+            if src not in setup:
+                fail(f"{page}: picture {src} is not copied by Setup.Lst")
+            if not a.get("alt"):
+                fail(f"{page}: picture {src} has no alt text")
+            size = png_size(path)
+            if size is None or (a.get("width"), a.get("height")) != tuple(str(v) for v in size):
+                fail(f"{page}: {src} is {size}, the page says {a.get('width')} x {a.get('height')}")
+            elif size[0] > MANUAL_IMAGE_WIDTH:
+                fail(f"{page}: {src} is {size[0]} pixels wide, more than {MANUAL_IMAGE_WIDTH}")
+            if src.startswith("Manual"):
+                shots += 1
+                if not src.endswith(f"_{lang}.png"):
+                    fail(f"{page}: {src} is a picture of another language")
+        if not shots:
+            fail(f"{page}: no pictures of the screens")
+        report(f"{page}: {len(names)} anchors, {len(hrefs)} links, {shots} screen pictures")
+    pictures = [f for f in os.listdir(IMAGES) if f.startswith("Manual") and f.endswith(".png")]
+    for f in pictures:
+        if f not in used:
+            fail(f"assets/images/{f} is shown by no manual")
+    total = sum(os.path.getsize(os.path.join(IMAGES, f)) for f in pictures)
+    report(f"manual pictures: {len(pictures)} files, {total} bytes")
+    if total > MANUAL_IMAGES_BUDGET:
+        fail(f"the manual pictures take {total} bytes, more than {MANUAL_IMAGES_BUDGET}")
 
 
 def write_lesson_page():
@@ -649,9 +750,7 @@ def main():
     if "--write-lesson-page" in sys.argv:
         write_lesson_page()
     texts = check_bytes()
-    if texts.get("Setup.Lst") != ("Lektionen.ini.XX\r\nInfoFoto.png\r\nInfoName.png\r\nlogo.png\r\n"
-                                  "info.html\r\nAnleitung.html\r\n"):
-        fail("Setup.Lst content")
+    setup = check_setup_list(texts)
     check_listen(texts.get("Listen.ini", ""))
     langs = check_languages(texts)
     check_wizard(langs)
@@ -660,6 +759,7 @@ def main():
     check_readouts(langs)
     check_lessons(texts)
     check_pages(texts)
+    check_manuals(texts, setup)
     for f in failures:
         print("FAIL:", f)
     print("ok" if not failures else f"{len(failures)} failure(s)")

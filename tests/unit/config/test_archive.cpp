@@ -75,11 +75,16 @@ std::vector<std::string> Inventory() {
                                     "Lektion.html",
                                     "info.html",
                                     "Anleitung.html",
+                                    "Manual.html",
                                     "InfoFoto.png",
                                     "InfoName.png",
                                     "logo.png"};
   for (const char* instrument : {"Piano", "Orgel ", "Strings", "Flute"})
     for (int n = 0; n <= 36; ++n) names.push_back(instrument + std::to_string(n) + ".ogg");
+  // The pictures of the user manuals, one of each screen per language.
+  for (const char* screen : {"Menu", "Intervals", "Adjust", "ChordDictation", "Melody", "Monochord", "SettingsGeneral",
+                             "SettingsInput", "SettingsOutput"})
+    for (const char* language : {"en", "de"}) names.push_back(std::string("Manual") + screen + "_" + language + ".png");
   return names;
 }
 

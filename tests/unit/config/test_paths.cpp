@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "config/ini.h"
 #include "config/localisation.h"
 #include "config/paths.h"
+#include "platform/streams/archive.h"
 #include "platform/streams/streams.h"
 #include "test_support.h"
 
@@ -48,8 +50,15 @@ TEST_F(PathsTest, FirstRunCopiesTheListInTheLanguageAboutToBeSpoken) {
   // A stale cached copy of the lesson file must be dropped by the copy.
   EXPECT_EQ(IniClass::Lesen(Paths().DataFolder + "Lektionen.ini", "x", "y"), "");
   ProvisionDataFolder();
-  const std::vector<std::string> want = {"Anleitung.html", "InfoFoto.png", "InfoName.png",
-                                         "Lektionen.ini",  "info.html",    "logo.png"};
+  std::vector<std::string> want = {"Anleitung.html", "InfoFoto.png", "InfoName.png", "Lektionen.ini",
+                                   "Manual.html",    "info.html",    "logo.png"};
+  // The manuals' pictures of both languages go next to them.
+  streams::MemoryArchive zip(streams::EmbeddedArchiveBytes());
+  for (const std::string& entry : zip.Entries())
+    if (entry.rfind("Manual", 0) == 0 && entry.size() > 4 && entry.compare(entry.size() - 4, 4, ".png") == 0)
+      want.push_back(entry);
+  std::sort(want.begin(), want.end());
+  EXPECT_GT(want.size(), 9u) << "no manual pictures in the archive";
   EXPECT_EQ(DataFiles(), want);
   EXPECT_EQ(ReadFile(Paths().DataFolder + "Lektionen.ini"), Archive("Lektionen.ini.en"));
   EXPECT_EQ(ReadFile(Paths().DataFolder + "logo.png"), Archive("logo.png"));
