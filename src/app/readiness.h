@@ -12,6 +12,12 @@
 //   ready: credits N    the credits readout has stopped counting, at N
 //   ready: keys held L  the on-screen keyboard shows the keys of notes L (or "none") held down
 //
+// The windows of the menus trace their own moments, when they happen:
+//
+//   ready: settings shown     the settings window is filled and shown (Options, Parameter)
+//   ready: traffic light N    its input test shows light N (0 red, 1 yellow, 2 green)
+//   ready: language N, menu "T"  the program speaks language N; the File menu reads T
+//
 // A question is told by its notes: one alike in every note to the one
 // before, with no right answer between, is not told again.
 #pragma once
