@@ -307,13 +307,17 @@ int Parameter::SelectComboBox(gui::Gadget list, const std::string& text) {
 
 void Parameter::FormLoad() {
   ParameterState& s = Settings();
+  const std::int64_t start = sys::Millis();
+  const bool build = s.Window == gui::kNone;
   // Built once; every opening fills it again from the settings.
-  if (s.Window == gui::kNone) Build();
+  if (build) Build();
   ShowLight(0);
   gui::SetText(s.Labels[LABEL_MIDIERGEBNIS], "C=?   N=?   V=?");
   Form_Setup();
   ShowPage(PAN_ALLG);
   ShowOverMainWindow(s.Window);
+  sys::Trace(std::string("settings: ") + (build ? "built and filled" : "filled") + " in " +
+             std::to_string(sys::Millis() - start) + " ms");
   sys::Trace("ready: settings shown");
 }
 
