@@ -66,12 +66,14 @@ void ShowPage(int page) {
 
 // Fills a list with names until the first empty one (or a stop name).
 void Fill(gui::Gadget list, const std::vector<std::string>& names, const std::string& stop = "") {
-  gui::ClearItems(list);
-  gui::SetEnabled(list, true);
+  std::vector<std::string> items;
   for (const std::string& name : names) {
     if (name.empty() || (!stop.empty() && name == stop)) break;
-    gui::AddItem(list, name);
+    items.push_back(name);
   }
+  // In one go: the toolkit rebuilds a list's menu on every change.
+  gui::SetItems(list, items);
+  gui::SetEnabled(list, true);
 }
 
 std::vector<std::string> PortNames(std::string (*list)(int)) {
