@@ -56,9 +56,13 @@ for line in open(sys.argv[1]):
     if head.strip().isdigit():
         events.append((int(head), " ".join(rest.split()[:3])))
 kinds = [b for _, b in events]
-# The stored program on channels 1 to 4, then the keyboard's notes.
-assert kinds[:4] == ["c0 00 00", "c1 00 00", "c2 00 00", "c3 00 00"], kinds[:4]
-notes = events[4:]
+# The stored program on channels 1 to 4 first, and again after each menu
+# command (the keyboard may play before the menu is chosen); besides them
+# only the keyboard's notes.
+programs = ["c0 00 00", "c1 00 00", "c2 00 00", "c3 00 00"]
+assert kinds[:4] == programs, kinds[:4]
+assert all(b in programs for b in kinds if b[0] == "c"), kinds
+notes = [(f, b) for f, b in events if b[0] != "c"]
 ons = [f for f, b in notes if b == "90 54 50"]
 offs = [f for f, b in notes if b == "90 54 00"]
 # Only the program's own note-ons (channel 1, velocity 80) and their ends:
