@@ -10,6 +10,7 @@
 #include "exercises/practice_state.h"
 #include "platform/gui/gui.h"
 #include "screen/screen_state.h"
+#include "windows/info_window.h"
 #include "windows/secondary_window.h"
 
 namespace zelvio {
@@ -119,10 +120,8 @@ void MDI::MenuAction(int command) {
         Screen().MessageText = App().Notice;
       }
       break;
-    case MENU_ABOUT:
-    case MENU_HELP:
-      // The information window shows "info" or "anleitung" here once it exists.
-      break;
+    case MENU_ABOUT: InfoFenster::ShowAs(0, "info"); break;
+    case MENU_HELP: InfoFenster::ShowAs(1, InfoFenster::ManualPage(LanguageIndex())); break;
     case MENU_PARA:
       // The settings window opens here once it exists.
       break;
