@@ -11,6 +11,7 @@
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
 #include "screen/screen_state.h"
+#include "windows/info_window.h"
 #include "windows/secondary_window.h"
 #include "windows/settings_window.h"
 
@@ -122,10 +123,8 @@ void MDI::MenuAction(int command) {
         Screen().MessageText = App().Notice;
       }
       break;
-    case MENU_ABOUT:
-    case MENU_HELP:
-      // The information window shows "info" or "anleitung" here once it exists.
-      break;
+    case MENU_ABOUT: InfoFenster::ShowAs(0, "info"); break;
+    case MENU_HELP: InfoFenster::ShowAs(1, InfoFenster::ManualPage(LanguageIndex())); break;
     case MENU_PARA: Parameter::FormLoad(); break;
     default: break;
   }

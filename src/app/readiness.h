@@ -11,6 +11,8 @@
 //   ready: smiley N     the smiley shows face N (0 neutral, 1 laughing, 2 sad, ...) at full strength
 //   ready: credits N    the credits readout has stopped counting, at N
 //   ready: keys held L  the on-screen keyboard shows the keys of notes L (or "none") held down
+//   ready: page NAME    an HTML view has drawn the page it was last given: NAME is the file's name, "text"
+//                       for a page the program made (told by the window backend, not at a tick)
 //
 // The windows of the menus trace their own moments, when they happen:
 //

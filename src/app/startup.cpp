@@ -21,6 +21,7 @@
 #include "screen/answer_buttons.h"
 #include "screen/screen_state.h"
 #include "sound/samples.h"
+#include "windows/info_window.h"
 
 namespace zelvio {
 std::string FormatLastStart() {
@@ -85,7 +86,7 @@ void StartUp() {
   LoadResources();
   // 12: main window and menu, ending in the stored language.
   MDI::FormLoad();
-  // 13: the information window is built here once it exists.
+  InfoFenster::FormLoad();  // 13: the information window, hidden
   // 14: the lesson file for the current language.
   RefreshLessonFile();
   // 15: the lesson browser and wizard windows are built here once they exist.

@@ -112,9 +112,16 @@ std::optional<std::string> Reserved(const std::string& lower) {
 
 class Localiser {
  public:
+  Localiser() = default;
+  explicit Localiser(const TextEscape& escape) : escape_(&escape) {}
+
   std::string Run(std::string_view text) {
+    const bool top = ++runs_ == 1;
     std::string out;
     std::vector<size_t> opens;
+    // Texts put in inside a token still open, not yet escaped: they are
+    // escaped with the outer token's text, or at the end if it never closes.
+    std::vector<std::pair<size_t, size_t>> unescaped;
     size_t i = 0;
     while (i < text.size()) {
       if (out.size() > kMaxLength) break;
@@ -127,12 +134,22 @@ class Localiser {
         opens.pop_back();
         const std::string inner = out.substr(start + 2);
         out.resize(start);
-        out += Replacement(inner);
+        while (!unescaped.empty() && unescaped.back().first >= start) unescaped.pop_back();
+        std::string replacement = Replacement(inner);
+        if (escape_ && top) {
+          if (opens.empty())
+            replacement = (*escape_)(replacement);
+          else
+            unescaped.emplace_back(out.size(), out.size() + replacement.size());
+        }
+        out += replacement;
         i += 2;
       } else {
         out += text[i++];
       }
     }
+    for (auto it = unescaped.rbegin(); it != unescaped.rend(); ++it)
+      out.replace(it->first, it->second - it->first, (*escape_)(out.substr(it->first, it->second - it->first)));
     if (out.size() > kMaxLength) out.resize(kMaxLength);
     return out;
   }
@@ -162,6 +179,8 @@ class Localiser {
     return nullptr;
   }
 
+  const TextEscape* escape_ = nullptr;
+  int runs_ = 0;
   std::set<std::string> active_;
   int replacements_ = 0;
 };
@@ -227,5 +246,25 @@ void DefineToken(int index, const std::string& token, const std::string& text) {
 }
 
 std::string LocalizeString(std::string_view text) { return Localiser().Run(text); }
+
+std::string LocalizeString(std::string_view text, const TextEscape& escape) {
+  if (!escape) return LocalizeString(text);
+  return Localiser(escape).Run(text);
+}
+
+std::string EscapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
 
 }  // namespace zelvio

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,5 +51,15 @@ void DefineToken(int index, const std::string& token, const std::string& text);
 
 // Replaces every {{token}} of the text in the current language.
 std::string LocalizeString(std::string_view text);
+
+// The same, with every text put in for a token passed through escape (once,
+// for the outermost token), while the text's own characters stay as they
+// are: so a page template keeps its markup and a language file adds none.
+using TextEscape = std::function<std::string(std::string_view)>;
+std::string LocalizeString(std::string_view text, const TextEscape& escape);
+
+// Text made safe to stand in HTML, in element content and in quoted
+// attribute values: & < > " become character references.
+std::string EscapeHtml(std::string_view text);
 
 }  // namespace zelvio

@@ -84,6 +84,17 @@ void ProvisionDataFolder() {
   }
 }
 
+std::string DataFile(const std::string& name) { return streams::ResolveCase(Paths().DataFolder + name); }
+
+bool ProvideDataFile(const std::string& name) {
+  const PathState& p = Paths();
+  if (streams::FileExists(p.DataFolder + name)) return true;
+  if (!IsPlainFileName(name) || !streams::FileExists(p.ResourcePrefix + name)) return false;
+  if (streams::PathExists(p.DataFolder + name)) return false;  // a folder or a broken link: not ours to replace
+  // Under the archive's spelling of the name, as the first run would have.
+  return streams::CopyFile(p.ResourcePrefix + name, p.DataFolder + streams::StoredName(p.ResourcePrefix + name));
+}
+
 std::string LessonSetOf(int languageIndex) {
   return languageIndex == 1 ? "LektionenVoll.ini.de" : LanguageEntry("Lektionen.ini", languageIndex);
 }

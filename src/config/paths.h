@@ -50,6 +50,17 @@ int StoredLanguage();
 // Fills the data folder from the "Setup.Lst" list on first run.
 void ProvisionDataFolder();
 
+// The path of a file in the data folder, its name matched without regard to
+// case: the name of the file already there, else the name as given. Pages
+// and images are one file whatever the case a link or a list spells them in.
+std::string DataFile(const std::string& name);
+
+// Copies an archive entry into the data folder when the folder holds no file
+// of that name in any case: a data folder set up before a page or image was
+// added to the first-run list gets it when it is first needed. Never replaces
+// a file. True when the data folder holds the file afterwards.
+bool ProvideDataFile(const std::string& name);
+
 // Copies the full lesson set of the current language over the lesson file.
 void RefreshLessonFile();
 

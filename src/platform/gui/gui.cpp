@@ -286,6 +286,24 @@ void SetRange(Gadget g, int lo, int hi) {
 void SetHtmlPage(Gadget g, const std::string& path) {
   if (Record* r = FindMutable(g)) {
     r->htmlPath = path;
+    r->htmlText.clear();
+    ++r->htmlLoads;
+    Mirror(g);
+  }
+}
+
+void SetHtmlText(Gadget g, const std::string& html) {
+  if (Record* r = FindMutable(g)) {
+    r->htmlPath.clear();
+    r->htmlText = html;
+    ++r->htmlLoads;
+    Mirror(g);
+  }
+}
+
+void SetBackground(Gadget g, draw::Rgba colour) {
+  if (Record* r = FindMutable(g)) {
+    r->background = colour;
     Mirror(g);
   }
 }

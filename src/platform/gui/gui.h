@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,10 @@ struct Record {
   std::vector<int> itemData;
   int selected = -1;
   int value = 0, rangeMin = 0, rangeMax = 100;  // stepper, progress bar
-  std::string htmlPath;                         // HTML view page
+  std::string htmlPath;                         // HTML view page: a file...
+  std::string htmlText;                         // ...or a page given as text
+  int htmlLoads = 0;                            // counts the pages given, so the same one loads afresh
+  std::optional<draw::Rgba> background;         // the toolkit's colour unless set
   std::shared_ptr<draw::Framebuffer> frame;     // canvas
   std::shared_ptr<draw::Image> icons;           // toolbar strip
   bool alive = true;
@@ -191,7 +195,12 @@ int ItemData(Gadget g, int index);
 void SetValue(Gadget g, int value);
 int Value(Gadget g);
 void SetRange(Gadget g, int lo, int hi);
+// Loads a page into an HTML view, again even when it is the page shown: its
+// file may have been rewritten.
 void SetHtmlPage(Gadget g, const std::string& path);
+// Shows a page made by the program, without a file.
+void SetHtmlText(Gadget g, const std::string& html);
+void SetBackground(Gadget g, draw::Rgba colour);
 // A toolbar's icon strip (one square icon per item), or a picture's image.
 void SetIcons(Gadget toolbar, std::shared_ptr<draw::Image> strip);
 

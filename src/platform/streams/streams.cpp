@@ -118,6 +118,18 @@ std::string ResolveCase(const std::string& path) {
   return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + found;
 }
 
+std::string StoredName(const std::string& path) {
+  std::string_view archive, entry;
+  std::string name = ResolveCase(path);
+  if (SplitArchivePath(path, archive, entry)) {
+    if (const MemoryArchive* zip = FindArchive(archive))
+      for (const std::string& stored : zip->Entries())
+        if (EqualNoCase(stored, entry)) name = stored;
+  }
+  const auto slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
 std::optional<std::string> ReadBytes(const std::string& path, size_t maxBytes) {
   std::string_view archive, entry;
   if (SplitArchivePath(path, archive, entry)) {

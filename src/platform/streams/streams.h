@@ -51,6 +51,10 @@ bool CreateFolders(const std::string& path);
 // path itself.
 std::string ResolveCase(const std::string& path);
 
+// The name the last component of a path is stored under: an archive entry's
+// name as the archive spells it, a file's as ResolveCase finds it.
+std::string StoredName(const std::string& path);
+
 // Text decoding: a byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE;
 // without one each byte is one character (ISO 8859-1). The result is UTF-8;
 // the mark is not part of it. Malformed sequences become U+FFFD.

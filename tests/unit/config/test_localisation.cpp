@@ -100,6 +100,23 @@ TEST_F(LocalizeTest, Substitution) {
   for (auto& [in, want] : cases) EXPECT_EQ(LocalizeString(in), want) << in;
 }
 
+TEST_F(LocalizeTest, EscapingVariantEscapesOnlyTheTextsPutIn) {
+  Use("Tag=<i>\r\nAmp=Fish & \"Chips\"\r\nOuter=<{{Inner}}>\r\nInner=in&out\r\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"<p class=\"x\">{{Tag}}</p>", "<p class=\"x\">&lt;i&gt;</p>"},  // the text's own markup stays
+      {"{{Amp}}", "Fish &amp; &quot;Chips&quot;"},
+      {"{{Outer}}", "&lt;in&amp;out&gt;"},     // a nested token's text is escaped once, with its outer one
+      {"{{{{Inner}}}}", "in&amp;out"},         // an inner token first: the outer one is not defined
+      {"{{x {{Tag}}", "{{x &lt;i&gt;"},        // escaped too when the outer token never closes
+      {"{{Unknown<b>}}", "Unknown&lt;b&gt;"},  // a token without text shows its own, escaped
+      {"a &amp; b }}", "a &amp; b }}"},
+  };
+  for (auto& [in, want] : cases) EXPECT_EQ(LocalizeString(in, EscapeHtml), want) << in;
+  // Without an escape the texts go in as they are.
+  EXPECT_EQ(LocalizeString("<p>{{Outer}}</p>"), "<p><in&out></p>");
+  EXPECT_EQ(LocalizeString("<p>{{Outer}}</p>", nullptr), "<p><in&out></p>");
+}
+
 TEST_F(LocalizeTest, CyclesAndHostileFilesStayBounded) {
   Use("Self=x{{Self}}y\r\nA={{B}}\r\nB={{A}}\r\n");
   EXPECT_EQ(LocalizeString("{{Self}}"), "x!ERROR!y");

@@ -89,6 +89,33 @@ TEST_F(PathsTest, NamesDifferingInCaseAreOneFile) {
   EXPECT_EQ(ReadFile(Paths().DataFolder + "lektionen.INI"), Archive("Lektionen.ini.en"));
 }
 
+TEST_F(PathsTest, DataFilesAreFoundAndProvidedWhateverTheCase) {
+  streams::CreateFolders(Paths().DataFolder);
+  WriteFile(Paths().DataFolder + "Anleitung.html", "mine");
+  const std::pair<const char*, const char*> found[] = {
+      {"anleitung.html", "Anleitung.html"},
+      {"ANLEITUNG.HTML", "Anleitung.html"},
+      {"Anleitung.html", "Anleitung.html"},
+      {"missing.html", "missing.html"},  // not there: the name as given
+  };
+  for (auto& [asked, stored] : found) EXPECT_EQ(DataFile(asked), Paths().DataFolder + stored) << asked;
+
+  // A file there in any case stays as it is; a missing one comes from the
+  // archive under the archive's spelling; one the archive lacks, or that
+  // would lie outside the data folder, does not.
+  EXPECT_TRUE(ProvideDataFile("ANLEITUNG.html"));
+  EXPECT_EQ(ReadFile(Paths().DataFolder + "Anleitung.html"), "mine");
+  EXPECT_TRUE(ProvideDataFile("INFOFOTO.PNG"));
+  EXPECT_TRUE(ReadFile(Paths().DataFolder + "InfoFoto.png") == Archive("InfoFoto.png"));
+  EXPECT_FALSE(ProvideDataFile("no-such-entry.html"));
+  EXPECT_FALSE(ProvideDataFile("../logo.png"));
+  std::filesystem::create_directory(Paths().DataFolder + "logo.png");
+  EXPECT_FALSE(ProvideDataFile("logo.png")) << "a folder is not replaced";
+  const std::vector<std::string> want = {"Anleitung.html", "InfoFoto.png", "logo.png"};
+  EXPECT_EQ(DataFiles(), want);
+  EXPECT_FALSE(std::filesystem::exists(Paths().MakerFolder + "logo.png"));
+}
+
 TEST_F(PathsTest, RefreshInstallsTheFullSetOnlyWhereOneExists) {
   ProvisionDataFolder();
   const std::string lessons = Paths().DataFolder + "Lektionen.ini";

@@ -14,7 +14,10 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
+
+#include "platform/system/system.h"
 
 namespace zelvio::gui::wxb {
 
@@ -144,6 +147,55 @@ class StepperPanel : public wxPanel {
   Gadget id_;
 };
 
+wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
+std::string U(const wxString& s) { return std::string(s.utf8_str()); }
+
+bool IsWebAddress(const wxString& href) {
+  const wxString lower = href.Lower();
+  return lower.StartsWith("http://") || lower.StartsWith("https://");
+}
+
+// An HTML view: pages of the program, whose links to the web open in the
+// desktop's browser, as a student expects, while links within the pages
+// stay in the view.
+class HtmlView : public wxHtmlWindow {
+ public:
+  HtmlView(wxWindow* parent, const wxRect& r) : wxHtmlWindow(parent, wxID_ANY, r.GetPosition(), r.GetSize()) {
+    // The page drawn after a load is a moment the window tests wait for.
+    Bind(wxEVT_PAINT, [this](wxPaintEvent& e) {
+      e.Skip();
+      if (drawnName_.empty()) return;
+      CallAfter([name = std::exchange(drawnName_, std::string())] { sys::Trace("ready: page " + name); });
+    });
+  }
+
+  void ShowPage(const Record& r) {
+    // A page or image that cannot be read is the program's to tell, not a
+    // dialog's.
+    wxLogNull quiet;
+    if (!r.htmlPath.empty()) {
+      const wxFileName file(W(r.htmlPath));
+      LoadFile(file);
+      drawnName_ = U(file.GetFullName());
+    } else {
+      SetPage(W(r.htmlText));
+      drawnName_ = "text";
+    }
+    Refresh();
+  }
+
+  void OnLinkClicked(const wxHtmlLinkInfo& link) override {
+    wxLogNull quiet;
+    if (IsWebAddress(link.GetHref()))
+      wxLaunchDefaultBrowser(link.GetHref());
+    else
+      wxHtmlWindow::OnLinkClicked(link);
+  }
+
+ private:
+  std::string drawnName_;  // of the page loaded and not yet drawn
+};
+
 class Frame : public wxFrame {
  public:
   Frame(wxWindow* parent, Gadget id, const wxString& title, const wxRect& r, long style)
@@ -165,9 +217,6 @@ class Frame : public wxFrame {
  private:
   Gadget id_;
 };
-
-wxString W(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
-std::string U(const wxString& s) { return std::string(s.utf8_str()); }
 
 class WxBackend : public Backend {
  public:
@@ -263,9 +312,7 @@ class WxBackend : public Backend {
         Register(g, Bound(t, g));
         break;
       }
-      case Kind::HtmlView:
-        Register(g, new wxHtmlWindow(ContentParent(parent), wxID_ANY, rect.GetPosition(), rect.GetSize()));
-        break;
+      case Kind::HtmlView: Register(g, new HtmlView(ContentParent(parent), rect)); break;
     }
     if (r.kind != Kind::Window && r.kind != Kind::Menu) Apply(g, r);
   }
@@ -283,6 +330,7 @@ class WxBackend : public Backend {
     if (it == windows_.end()) return;
     wxWindow* w = it->second;
     windows_.erase(it);
+    htmlLoaded_.erase(g);
     ids_.erase(w);
     w->Destroy();
   }
@@ -419,9 +467,16 @@ class WxBackend : public Backend {
     return kNone;
   }
 
+  static void ApplyBackground(wxWindow* w, const Record& r) {
+    if (!r.background) return;
+    const wxColour want(r.background->r, r.background->g, r.background->b);
+    if (w->GetBackgroundColour() != want) w->SetBackgroundColour(want);
+  }
+
   void Apply(Gadget g, const Record& r) {
     wxWindow* w = WindowFor(g);
     if (!w) return;
+    ApplyBackground(w, r);
     if (r.kind == Kind::Window) {
       if (w->GetLabel() != W(r.shownText)) w->SetLabel(W(r.shownText));
       const wxPoint pos(r.shape.x, r.shape.y);
@@ -494,10 +549,12 @@ class WxBackend : public Backend {
         break;
       }
       case Kind::HtmlView: {
-        auto* h = static_cast<wxHtmlWindow*>(w);
-        if (!r.htmlPath.empty() && r.htmlPath != htmlShown_[g]) {
-          htmlShown_[g] = r.htmlPath;
-          h->LoadFile(wxFileName(W(r.htmlPath)));
+        // Every page given is loaded, the same file too: it may have been
+        // written anew (the about page, in another language).
+        int& loaded = htmlLoaded_[g];
+        if (r.htmlLoads != loaded) {
+          loaded = r.htmlLoads;
+          static_cast<HtmlView*>(w)->ShowPage(r);
         }
         break;
       }
@@ -617,7 +674,7 @@ class WxBackend : public Backend {
   wxIconBundle icons_;
   std::map<Gadget, bool> menuDirty_;
   std::map<int, Gadget> menuIds_;
-  std::map<Gadget, std::string> htmlShown_;
+  std::map<Gadget, int> htmlLoaded_;
   std::map<Gadget, const draw::Image*> pictures_;
   int nextMenuId_ = wxID_HIGHEST + 1;
   wxTimer timer_;
@@ -638,7 +695,6 @@ namespace zelvio::gui::wxb {
 namespace {
 
 wxIconBundle DecodeIcons(const std::vector<std::string_view>& pngs) {
-  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   wxIconBundle bundle;
   for (std::string_view png : pngs) {
     wxMemoryInputStream stream(png.data(), png.size());
@@ -667,6 +723,9 @@ bool Initialise(int& argc, char** argv, const DesktopIdentity& identity) {
   if (!wxTheApp || !wxTheApp->CallOnInit()) return false;
   wxTheApp->SetAppName(W(identity.applicationId));
   wxTheApp->SetClassName(W(identity.applicationId));
+  // wx decodes only the image formats registered with it: the window icons
+  // and every image of the HTML pages are PNG.
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
   static WxBackend backend;
   backend.SetIcons(DecodeIcons(identity.iconPngs));
   g_backend = &backend;
