@@ -76,7 +76,12 @@ void HandleEvent(const gui::Event& e) {
         Input().MouseLeft = 1;
       else if (e.data == 2)
         Input().MouseRight = 1;
-      if (e.source == App().MainCanvas && Input().MouseLeft + Input().MouseRight > 0) {
+      if (e.source != App().MainCanvas) {
+        // A canvas of another window (the wizard's pictures).
+        const gui::Record* r = gui::Find(e.source);
+        if (r && r->kind == gui::Kind::Canvas)
+          if (SecondaryWindow* w = SecondaryWindowOf(gui::WindowOf(e.source))) w->CanvasMouseDown(e);
+      } else if (Input().MouseLeft + Input().MouseRight > 0) {
         if (Input().ClickState == 0) Input().ClickState = 1;
         Input().PressUnseenByFrame = true;
         // The instrument takes a key the moment it is pressed, not at the
@@ -163,6 +168,7 @@ void PaintCanvas() {
     Noten::ChangeOneAtMaus();
   }
   gui::Flip(App().MainCanvas);
+  PaintShownWindows();
   ReportFirstFrame();
 }
 

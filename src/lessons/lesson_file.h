@@ -3,24 +3,42 @@
 // lesson loaders and written by the exercise creation wizard.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace zelvio {
 
-// DataFolder + "Lektionen.ini".
+// DataFolder + "Lektionen.ini": the shipped lessons of the current
+// language, replaced by a language switch.
 std::string LessonFilePath();
+// DataFolder + "EigeneLektionen.ini": the lessons the student or teacher
+// made with the wizard, which no language switch or refresh touches. They
+// are numbered from kFirstOwnLesson up, above every shipped lesson.
+std::string OwnLessonFilePath();
+inline constexpr int kFirstOwnLesson = 50;
+inline constexpr int kLastLessonNumber = 99;
 
 // The kinds of lesson, with the numbers the menu gives the themes.
 enum class LessonKind { Interval = 1, Chord = 2, Melody = 3 };
 
 // The section of lesson n of a kind: "Intervall 3", "Akkord 1", "Melodie 12".
 std::string LessonSection(LessonKind kind, int n);
-// A value of the lesson file; empty when missing.
+// A value of a lesson: from the shipped file, or from the own lessons for
+// a section the shipped file does not name; empty when missing.
 std::string ReadLessonValue(const std::string& section, const std::string& key);
 
-// The first number 1-99 whose section of the kind ("Intervall", "Akkord")
-// has no "Name"; 99 when all are taken.
+// The first number from kFirstOwnLesson to 99 whose section of the kind
+// ("Intervall", "Akkord", "Melodie") has no "Name" in either file; 99 when
+// all are taken (the writers then refuse).
 int FreeLessonNumber(const std::string& kind);
+
+// A title or description as a lesson file can hold it and give back as
+// typed: line breaks and tabs become blanks, "[" (which would end the
+// section) becomes "(", and the text is cut to at most maxBytes bytes
+// (never inside a character).
+std::string LessonText(const std::string& text, std::size_t maxBytes);
+inline constexpr std::size_t kMaxLessonName = 120;
+inline constexpr std::size_t kMaxLessonDescription = 1000;
 
 // The lesson the wizard has composed.
 struct ComposedLesson {
@@ -29,14 +47,18 @@ struct ComposedLesson {
   std::string NewScale1, NewScale2;  // "Scala1", "Scala2"; "Scala3" is the lesson state's Scale3Text
   int NewDirection = 0;              // "Richtung"
   int NewDifficulty = 0;             // "Schwer"
+  int NewLevel = 0;                  // "Level", 1-5: what the browser's filter reads
+  int NewLength = 0;                 // "Anzahl": notes of a melody
 };
 ComposedLesson& Composed();
 
-// Write the composed lesson as section "Intervall " / "Akkord " + n. An
-// existing lesson is never replaced: when section n already has a name (all
-// numbers are taken) the writer refuses, says so in the message box and
-// returns false.
-bool WriteIntervalLesson(int n);
-bool WriteChordLesson(int n);
+// Write the composed lesson into the own lessons as section "Intervall ",
+// "Akkord " or "Melodie " + n. An existing lesson is never replaced: when
+// section n already has a name (all numbers are taken) the writer refuses.
+// Returns what went wrong ("" when the lesson was written): a localisation
+// template ready for the message box.
+std::string WriteIntervalLesson(int n);
+std::string WriteChordLesson(int n);
+std::string WriteMelodyLesson(int n);
 
 }  // namespace zelvio

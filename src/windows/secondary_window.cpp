@@ -25,6 +25,11 @@ SecondaryWindow* MidiTakingWindow() {
   return nullptr;
 }
 
+void PaintShownWindows() {
+  for (auto& window : Windows().Windows)
+    if (window->Window() != gui::kNone && gui::Visible(window->Window())) window->Paint();
+}
+
 void ShowOverMainWindow(gui::Gadget window) {
   gui::SetVisible(window, true);
   gui::SetFocus(window);

@@ -23,6 +23,12 @@ class SecondaryWindow {
   virtual bool TakesMidi() const { return false; }
   // Takes the received MIDI messages (once per tick while TakesMidi).
   virtual void MidiMonitor() {}
+  // Draws the window's own canvases; with every frame of the main canvas
+  // while the window is shown.
+  virtual void Paint() {}
+  // A mouse button went down on one of the window's canvases (the mouse
+  // position is the input state's).
+  virtual void CanvasMouseDown(const gui::Event&) {}
 };
 
 // What the windows need of the shell above them, installed by the shell.
@@ -44,6 +50,8 @@ SecondaryWindow* AddSecondaryWindow(std::unique_ptr<SecondaryWindow> window);
 SecondaryWindow* SecondaryWindowOf(gui::Gadget w);
 // The shown window that takes MIDI messages, if any.
 SecondaryWindow* MidiTakingWindow();
+// Lets every shown window draw its canvases.
+void PaintShownWindows();
 
 // Shows a window over the main window, which is disabled meanwhile.
 void ShowOverMainWindow(gui::Gadget window);

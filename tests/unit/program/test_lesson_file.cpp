@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <filesystem>
 
 #include <set>
 #include <string>
@@ -368,20 +370,22 @@ TEST_F(LessonFileTest, TheRefusalsAreShownInEveryLanguageAndFitTheMessageBox) {
   }
 }
 
-TEST_F(LessonFileTest, FreeLessonNumbers) {
-  // 1 and 2 exist, 3 has keys but no name: it counts as free.
-  EXPECT_EQ(FreeLessonNumber("Intervall"), 3);
-  EXPECT_EQ(FreeLessonNumber("Akkord"), 3);
-  EXPECT_EQ(FreeLessonNumber("Melodie"), 3);
+TEST_F(LessonFileTest, OwnLessonsTakeNumbersAboveEveryShippedOne) {
+  EXPECT_EQ(FreeLessonNumber("Intervall"), kFirstOwnLesson);
+  testing::WriteFile(OwnLessonFilePath(), Crlf("[Intervall 50]\nName=Mine\n[Intervall 51]\nTaster=1\n"));
+  IniClass::UpdateIniFile(OwnLessonFilePath());
+  // 51 has keys but no name: it counts as free.
+  EXPECT_EQ(FreeLessonNumber("Intervall"), 51);
+  EXPECT_EQ(FreeLessonNumber("Akkord"), kFirstOwnLesson);
+  // A number the shipped set names is taken too.
   std::string file;
   for (int n = 0; n <= 99; ++n) file += "[Akkord " + std::to_string(n) + "]\nName=A" + std::to_string(n) + "\n";
   InstallLessonFile(Crlf(file));
-  // Lesson 0 is never allocated; when all are taken the answer is 99.
-  EXPECT_EQ(FreeLessonNumber("Akkord"), 99);
-  EXPECT_EQ(FreeLessonNumber("Intervall"), 1);
+  EXPECT_EQ(FreeLessonNumber("Akkord"), 99) << "all taken: the writer refuses 99";
 }
 
-TEST_F(LessonFileTest, TheWriterAddsTheLessonLineByLine) {
+TEST_F(LessonFileTest, TheWritersAddTheLessonToTheOwnLessonsOnly) {
+  const std::string shipped = ReadFile(LessonFilePath());
   ComposedLesson& c = Composed();
   c.NewName = "Meine Terzen";
   c.NewButtons = "|5|6|";
@@ -389,52 +393,89 @@ TEST_F(LessonFileTest, TheWriterAddsTheLessonLineByLine) {
   c.NewScale2 = "0|2|4|5|7|9|11";
   Lesson().Scale3Text = "0|1|2|3|4|5|6|7|8|9|10|11";
   c.NewDifficulty = 2;
+  c.NewLevel = 2;
   c.NewDirection = 3;
   c.NewDescription = "Zum Üben";
   const int n = FreeLessonNumber("Intervall");
-  ASSERT_EQ(n, 3);
-  ASSERT_TRUE(WriteIntervalLesson(n));
-  // The section without a name is taken: "Taster" is replaced in place,
-  // "Level" stays, the other keys follow in the writer's order.
-  std::string want = kFixture;
-  const std::string oldSection = "[Intervall 3]\nLevel=2\nTaster=1\n";
-  want.replace(want.find(oldSection), oldSection.size(),
-               "[Intervall 3]\nLevel=2\nTaster=|5|6|\nName=Meine Terzen\nScala1= 0|4|7|\n"
-               "Scala2=0|2|4|5|7|9|11\nScala3=0|1|2|3|4|5|6|7|8|9|10|11\nSchwer=2\nRichtung=3\n"
-               "Beschreibung=Zum Üben\n");
-  EXPECT_EQ(IniClass::Lade(LessonFilePath()).Text, Crlf(want));
-  // Saved at once, in the 8-bit encoding.
-  const std::string written = ReadFile(LessonFilePath());
-  EXPECT_NE(written.find("Beschreibung=Zum \xDC"
-                         "ben\r\n"),
-            std::string::npos);
-  // A new chord lesson goes into a new section at the end, keys in order.
-  c.NewName = "Dur";
-  c.NewDescription = "";
-  ASSERT_TRUE(WriteChordLesson(FreeLessonNumber("Akkord")));
-  const std::string text = IniClass::Lade(LessonFilePath()).Text;
-  EXPECT_EQ(text.substr(text.find("[Akkord 3]")),
-            Crlf("[Akkord 3]\nName=Dur\nTaster=|5|6|\nScala1= 0|4|7|\nScala2=0|2|4|5|7|9|11\n"
-                 "Scala3=0|1|2|3|4|5|6|7|8|9|10|11\nSchwer=2\nRichtung=3\nBeschreibung=\n"));
-  // The new lesson is listed and loads.
-  EXPECT_EQ(IniClass::Lesen(LessonFilePath(), "Akkord 3", "Name"), "Dur");
+  ASSERT_EQ(WriteIntervalLesson(n), "");
+  // The name comes last: a section cut short without it is no lesson.
+  EXPECT_EQ(IniClass::Lade(OwnLessonFilePath()).Text,
+            Crlf("[Intervall 50]\nTaster=|5|6|\nScala1= 0|4|7|\nScala2=0|2|4|5|7|9|11\n"
+                 "Scala3=0|1|2|3|4|5|6|7|8|9|10|11\nSchwer=2\nLevel=2\nRichtung=3\nBeschreibung=Zum Üben\n"
+                 "Name=Meine Terzen\n"));
+  EXPECT_EQ(ReadFile(LessonFilePath()), shipped) << "the shipped lessons are not touched";
+  EXPECT_EQ(ReadLessonValue("Intervall 50", "Name"), "Meine Terzen");
+  StartTheme(1);
+  EXPECT_TRUE(LoadIntervalLesson(50));
+  // Language switches both ways give the shipped file another set; the own
+  // lesson stays, under its number.
+  for (int language : {1, 0, 1}) {
+    InstallLessonSet(language);
+    EXPECT_EQ(ReadLessonValue("Intervall 50", "Name"), "Meine Terzen") << language;
+  }
+
+  // A melody keeps every key its loader reads, with the length chosen.
+  c.NewName = "Lied";
+  c.NewButtons = "1|2|3|";
+  c.NewLength = 5;
+  ASSERT_EQ(WriteMelodyLesson(FreeLessonNumber("Melodie")), "");
+  for (const auto& [key, value] :
+       std::vector<std::pair<const char*, const char*>>{{"Anzahl", "5"}, {"Schnell", "0"}, {"Shuffle", "0"}})
+    EXPECT_EQ(ReadLessonValue("Melodie 50", key), value) << key;
+  StartTheme(3);
+  EXPECT_TRUE(LoadMelodyLesson(50));
+  EXPECT_EQ(Lesson().MelodyLength, 5);
 }
 
-TEST_F(LessonFileTest, AFullLessonFileIsNeverOverwritten) {
+TEST_F(LessonFileTest, TitlesAndDescriptionsAreStoredSafelyAndReadBackAsTyped) {
+  struct Case {
+    const char* typed;
+    const char* read;
+  };
+  const Case cases[] = {
+      {"[Intervall 1] takeover", "(Intervall 1] takeover"},
+      {"two\r\nlines\nName=evil", "two  lines Name=evil"},
+      {"a\ttab", "a tab"},
+      {"Čeština: žluťoučký kůň", "Čeština: žluťoučký kůň"},
+  };
+  int n = kFirstOwnLesson;
+  for (const Case& c : cases) {
+    Composed().NewName = c.typed;
+    Composed().NewDescription = c.typed;
+    ASSERT_EQ(WriteChordLesson(n), "") << c.typed;
+    EXPECT_EQ(ReadLessonValue("Akkord " + std::to_string(n), "Name"), c.read);
+    EXPECT_EQ(ReadLessonValue("Akkord " + std::to_string(n), "Beschreibung"), c.read);
+    ++n;
+  }
+  EXPECT_EQ(ReadLessonValue("Akkord 51", "Scala1"), Composed().NewScale1) << "no key was injected";
+  // Long texts are cut, never inside a character.
+  EXPECT_EQ(LessonText(std::string(200, 'x'), kMaxLessonName).size(), kMaxLessonName);
+  EXPECT_EQ(LessonText("ab" + std::string("č"), 3), "ab");
+}
+
+TEST_F(LessonFileTest, ALessonIsNeverOverwrittenAndAFailedWriteIsTold) {
   std::string file;
-  for (int n = 1; n <= 99; ++n) file += "[Intervall " + std::to_string(n) + "]\nName=L" + std::to_string(n) + "\n";
-  InstallLessonFile(Crlf(file));
+  for (int n = kFirstOwnLesson; n <= 99; ++n)
+    file += "[Intervall " + std::to_string(n) + "]\nName=L" + std::to_string(n) + "\n";
+  testing::WriteFile(OwnLessonFilePath(), Crlf(file));
+  IniClass::UpdateIniFile(OwnLessonFilePath());
   Composed().NewName = "Neu";
   const int n = FreeLessonNumber("Intervall");
   ASSERT_EQ(n, 99);
-  EXPECT_FALSE(WriteIntervalLesson(n));
-  EXPECT_EQ(ReadFile(LessonFilePath()), Crlf(file));
-  EXPECT_EQ(IniClass::Lesen(LessonFilePath(), "Intervall 99", "Name"), "L99");
-  EXPECT_EQ(Screen().MessageText, LocalizeString("{{LessonFileFull}}"));
-  // Numbers outside 1-99 are not written either.
-  EXPECT_FALSE(WriteChordLesson(0));
-  EXPECT_FALSE(WriteChordLesson(100));
-  EXPECT_EQ(ReadFile(LessonFilePath()), Crlf(file));
+  EXPECT_EQ(WriteIntervalLesson(n), "{{LessonFileFull}}");
+  EXPECT_EQ(ReadFile(OwnLessonFilePath()), Crlf(file));
+  // Numbers outside the own range are not written either.
+  for (int bad : {0, 1, kFirstOwnLesson - 1, 100}) EXPECT_EQ(WriteChordLesson(bad), "{{LessonFileFull}}") << bad;
+  EXPECT_EQ(ReadFile(OwnLessonFilePath()), Crlf(file));
+
+  // A data folder that cannot be written.
+  std::filesystem::remove(OwnLessonFilePath());
+  IniClass::UpdateIniFile(OwnLessonFilePath());
+  std::filesystem::permissions(Paths().DataFolder,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const std::string result = WriteChordLesson(kFirstOwnLesson);
+  std::filesystem::permissions(Paths().DataFolder, std::filesystem::perms::owner_all);
+  if (getuid() != 0) EXPECT_EQ(result, "{{LessonNotWritten}}");
 }
 
 }  // namespace
