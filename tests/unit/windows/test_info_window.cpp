@@ -107,7 +107,9 @@ TEST_F(InfoWindowTest, TemplateLinesWithoutTokensAreCopiedAsTheyStand) {
   const auto pageLines = streams::SplitLines(page);
   ASSERT_EQ(pageLines.size(), templateLines.size());
   for (size_t i = 0; i < templateLines.size(); ++i)
-    if (templateLines[i].find("{{") == std::string::npos) EXPECT_EQ(pageLines[i], templateLines[i]) << i;
+    if (templateLines[i].find("{{") == std::string::npos) {
+      EXPECT_EQ(pageLines[i], templateLines[i]) << i;
+    }
   size_t crlf = 0;
   for (size_t at = page.find("\r\n"); at != std::string::npos; at = page.find("\r\n", at + 2)) ++crlf;
   EXPECT_EQ(crlf, pageLines.size());
