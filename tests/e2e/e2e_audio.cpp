@@ -3,6 +3,7 @@
 // to the file and checks each note's onset against the plan and its pitch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -183,6 +184,31 @@ TEST_F(WaveOutputTest, AnIntervalSoundsAsPlanned) {
       [] {
         Question().QuestionNote1 = 12;  // middle C
         Question().QuestionNote2 = 19;  // G above
+        Question().NoteGap = 500;
+        PlayInterval(100, QueueMessage::None);
+      },
+      planned);
+  ASSERT_EQ(planned.size(), 2u);
+  ExpectAsPlanned(Listen(rec, planned), 2);
+}
+
+TEST_F(WaveOutputTest, ChoosingTheDeviceInUseOrOneThatIsMissingKeepsTheSoundGoing) {
+  std::vector<Planned> planned;
+  const e2e::Recording rec = Play(
+      [] {
+        const audio::Backend* before = &audio::CurrentBackend();
+        const std::string device = audio::OutputDeviceName();
+        EXPECT_FALSE(device.empty());
+        EXPECT_NE(std::find(audio::OutputDevices().begin(), audio::OutputDevices().end(), device),
+                  audio::OutputDevices().end())
+            << "the device in use is one the settings window lists";
+        // Opening the writer again would start its file anew.
+        EXPECT_TRUE(audio::SwitchOutputDevice(device));
+        EXPECT_FALSE(audio::SwitchOutputDevice("No Such Device 42"));
+        EXPECT_EQ(&audio::CurrentBackend(), before);
+        EXPECT_EQ(audio::OutputDeviceName(), device);
+        Question().QuestionNote1 = 12;
+        Question().QuestionNote2 = 16;
         Question().NoteGap = 500;
         PlayInterval(100, QueueMessage::None);
       },
