@@ -206,37 +206,97 @@ bool ChordTaskPossible(const LessonState& lesson) {
   return false;
 }
 
+namespace {
+
+// Melody notes as indices of a window wide enough for every note a melody
+// can reach (every note after the first lies within 9 - key .. 35 - key).
+constexpr int kReachLow = -64;
+constexpr int kReachSize = 192;
+using Reach = std::array<bool, kReachSize>;
+
+bool InReach(const Reach& reach, int note) {
+  const int i = note - kReachLow;
+  return i >= 0 && i < kReachSize && reach[static_cast<size_t>(i)];
+}
+
+// reach[r]: the notes a melody can go on from for r more steps (each note
+// on the lesson's third row and in range, each step an allowed interval).
+std::vector<Reach> MelodyReach(const LessonState& lesson, int keyNote, int length) {
+  const ScaleRow& row3 = lesson.ScaleTable[3];
+  std::vector<Reach> reach(static_cast<size_t>(std::max(length, 1)));
+  for (int i = 0; i < kReachSize; ++i) reach[0][static_cast<size_t>(i)] = MelodyNoteFits(row3, kReachLow + i, keyNote);
+  for (int r = 1; r < length; ++r) {
+    for (int i = 0; i < kReachSize; ++i) {
+      const int from = kReachLow + i;
+      bool on = false;
+      for (int v = 0; v < kPickableEntries && !on; ++v)
+        on = lesson.AllowedMask[static_cast<size_t>(v)] == 1 && (InReach(reach[static_cast<size_t>(r - 1)], from + v) ||
+                                                                 InReach(reach[static_cast<size_t>(r - 1)], from - v));
+      // The first note need not be on the third row; the later ones must.
+      reach[static_cast<size_t>(r)][static_cast<size_t>(i)] = on;
+    }
+    if (r < length - 1)
+      for (int i = 0; i < kReachSize; ++i)
+        reach[static_cast<size_t>(r)][static_cast<size_t>(i)] =
+            reach[static_cast<size_t>(r)][static_cast<size_t>(i)] && reach[0][static_cast<size_t>(i)];
+  }
+  return reach;
+}
+
+// A melody drawn only through notes that can still finish it: where the
+// random passes found nothing though a melody exists, this finds one.
+bool DrawMelodyWithinReach(const LessonState& lesson, int keyNote, std::array<int, kMaxMelodyNotes>& melody,
+                           int& direction) {
+  const int length = lesson.MelodyLength;
+  const std::vector<Reach> reach = MelodyReach(lesson, keyNote, length);
+  std::vector<int> starts;
+  for (int b = 0; b < 12; ++b)
+    if (lesson.ScaleTable[2][static_cast<size_t>(b)] == 1 &&
+        (length == 1 || InReach(reach[static_cast<size_t>(length - 1)], b + 12)))
+      starts.push_back(b + 12);
+  if (starts.empty()) return false;
+  melody[0] = starts[static_cast<size_t>(sys::Rand(0, static_cast<int>(starts.size()) - 1))];
+  for (int k = 1; k < length; ++k) {
+    const Reach& next = reach[static_cast<size_t>(length - 1 - k)];
+    std::vector<std::pair<int, int>> steps;  // note, direction
+    for (int v = 0; v < kPickableEntries; ++v) {
+      if (lesson.AllowedMask[static_cast<size_t>(v)] != 1) continue;
+      if (InReach(next, melody[static_cast<size_t>(k - 1)] + v))
+        steps.push_back({melody[static_cast<size_t>(k - 1)] + v, 0});
+      if (v != 0 && InReach(next, melody[static_cast<size_t>(k - 1)] - v))
+        steps.push_back({melody[static_cast<size_t>(k - 1)] - v, 1});
+    }
+    if (steps.empty()) return false;  // cannot happen: the reach says a step exists
+    const auto& [note, dir] = steps[static_cast<size_t>(sys::Rand(0, static_cast<int>(steps.size()) - 1))];
+    melody[static_cast<size_t>(k)] = note;
+    direction = dir;
+  }
+  return true;
+}
+
+// Asks the melody: the question's notes in the key, its direction and gap.
+bool AskMelody(const std::array<int, kMaxMelodyNotes>& melody, int direction, int length, int key) {
+  QuestionState& q = Question();
+  q.NoteGap = 500;
+  q.QuestionDirection = direction;
+  Generator().LastMelodyStart = melody[0];
+  for (int i = 0; i < length; ++i) q.MelodyNotes[static_cast<size_t>(i)] = melody[static_cast<size_t>(i)] + key;
+  q.QuestionNote1 = q.MelodyNotes[0];
+  Practice().QuestionValue = 10;
+  return true;
+}
+
+}  // namespace
+
 bool MelodyTaskPossible(const LessonState& lesson, int keyNote) {
   const int length = lesson.MelodyLength;
   if (length < 1 || length > kMaxMelodyNotes) return false;
   const ScaleRow& row2 = lesson.ScaleTable[2];
-  const ScaleRow& row3 = lesson.ScaleTable[3];
   if (!AnyFlag(row2) || !AnyAllowed(lesson.AllowedMask)) return false;
-  // Notes a melody can continue from for r more steps, for r = 0, 1, ...:
-  // every later note lies within 9 - keyNote .. 35 - keyNote.
-  constexpr int kLow = -64, kSize = 192;
-  auto fits = [&](int x) { return MelodyNoteFits(row3, x, keyNote); };
-  std::array<bool, kSize> alive{};
-  for (int i = 0; i < kSize; ++i) alive[static_cast<size_t>(i)] = fits(kLow + i);
-  auto canStepInto = [&](int from, const std::array<bool, kSize>& targets) {
-    for (int v = 0; v < kPickableEntries; ++v) {
-      if (lesson.AllowedMask[static_cast<size_t>(v)] != 1) continue;
-      for (int to : {from + v, from - v}) {
-        const int i = to - kLow;
-        if (i >= 0 && i < kSize && targets[static_cast<size_t>(i)]) return true;
-      }
-    }
-    return false;
-  };
-  for (int r = 1; r < length - 1; ++r) {
-    std::array<bool, kSize> next{};
-    for (int i = 0; i < kSize; ++i) next[static_cast<size_t>(i)] = fits(kLow + i) && canStepInto(kLow + i, alive);
-    alive = next;
-  }
-  for (int b = 0; b < 12; ++b) {
-    if (row2[static_cast<size_t>(b)] != 1) continue;
-    if (length == 1 || canStepInto(b + 12, alive)) return true;
-  }
+  if (length == 1) return true;
+  const std::vector<Reach> reach = MelodyReach(lesson, keyNote, length);
+  for (int b = 0; b < 12; ++b)
+    if (row2[static_cast<size_t>(b)] == 1 && InReach(reach[static_cast<size_t>(length - 1)], b + 12)) return true;
   return false;
 }
 
@@ -362,17 +422,11 @@ bool NewMelodyQuestion() {
       melody[static_cast<size_t>(k)] = candidate;
     }
     if (deadEnd) continue;
-
-    QuestionState& q = Question();
-    q.NoteGap = 500;
-    q.QuestionDirection = direction;
-    g.LastMelodyStart = melody[0];
-    for (int i = 0; i < length; ++i) q.MelodyNotes[static_cast<size_t>(i)] = melody[static_cast<size_t>(i)] + key;
-    q.QuestionNote1 = q.MelodyNotes[0];
-    Practice().QuestionValue = 10;
-    return true;
+    return AskMelody(melody, direction, length, key);
   }
-  return false;
+  // Every random pass ran into a dead end although a melody exists.
+  if (!DrawMelodyWithinReach(lesson, key, melody, direction)) return false;
+  return AskMelody(melody, direction, length, key);
 }
 
 }  // namespace zelvio

@@ -377,5 +377,26 @@ TEST_F(TaskGenerationTest, MelodiesStartAgainFromANoteWithNoWayOn) {
   EXPECT_FALSE(NewMelodyQuestion());
 }
 
+// Always the lowest value: the random passes always take the same path.
+class LowestRandom : public sys::Random {
+ public:
+  void Seed(std::uint64_t) override {}
+  int Between(int lo, int) override { return lo; }
+};
+
+TEST_F(TaskGenerationTest, AMelodyThatExistsIsFoundWhereverTheRandomDrawsLead) {
+  // The draws always start on C, which only repeats into C, off Scala3;
+  // only D, repeated, makes a melody. The random passes never find it.
+  LowestRandom lowest;
+  sys::InstallRandom(&lowest);
+  SetLesson("0|2", "2", Mask({0}));
+  Lesson().MelodyLength = 3;
+  ASSERT_TRUE(MelodyTaskPossible(Lesson(), 0));
+  ASSERT_TRUE(NewMelodyQuestion());
+  const auto& m = Question().MelodyNotes;
+  EXPECT_EQ((std::vector<int>{m[0], m[1], m[2]}), (std::vector<int>{14, 14, 14}));
+  sys::InstallRandom(&random_);
+}
+
 }  // namespace
 }  // namespace zelvio
