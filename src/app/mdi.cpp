@@ -12,6 +12,7 @@
 #include "platform/system/system.h"
 #include "screen/screen_state.h"
 #include "windows/info_window.h"
+#include "windows/lesson_browser.h"
 #include "windows/secondary_window.h"
 #include "windows/settings_window.h"
 
@@ -96,7 +97,7 @@ void MDI::MenuAction(int command) {
   switch (command) {
     case MENU_OPEN:
       StopPlayback();
-      // The lesson browser opens here once it exists.
+      LektionenBrowser::Show();
       break;
     case MENU_CREATE:
       StopPlayback();

@@ -11,6 +11,7 @@ Exits non-zero when a check fails; --report also prints the measured figures.
 With --write-lesson-page it first rewrites the archive's sample page
 "Lektion.html" from the template, filled in German for lesson "Intervall 1".
 """
+import html
 import itertools
 import os
 import re
@@ -64,7 +65,7 @@ ENCODINGS = {
     "Lektionen.ini.en": "latin1",
     "LektionenVoll.ini.de": "utf8bom",
     "LektionHtml.vorl": "latin1",
-    "Lektion.html": "latin1",
+    "Lektion.html": "utf8",
     "info.html": "utf8",
     "Anleitung.html": "utf8",
     "Manual.html": "utf8",
@@ -609,8 +610,9 @@ def check_pages(texts):
     for tok in ("{{Exercise}}:", "{{Description}}:", "logo.png", "InfoFoto.png", "styles.css"):
         if tok not in vorl:
             fail(f"LektionHtml.vorl: {tok} missing")
-    if "charset" in vorl.lower():
-        fail("LektionHtml.vorl: must not declare a character set")
+    # The page made of it is UTF-8, whatever the lesson texts hold.
+    if 'content="text/html; charset=utf-8"' not in vorl:
+        fail("LektionHtml.vorl: must declare the page UTF-8")
     info = texts.get("info.html", "")
     for tok in ("{{Ear training}}", "{{Phrase21}}", "{{Author}}:", "{{Contact}}:", "logo.png",
                 "InfoFoto.png", "InfoName.png", "1.04", "charset=utf-8"):
@@ -730,20 +732,19 @@ def check_manuals(texts, setup):
 
 
 def write_lesson_page():
-    """Fills the template the way the lesson browser does (8-bit in and out)."""
+    """Fills the template the way the lesson browser does (UTF-8 out)."""
     table = load_language(read_text("deutsch.ini"))[1]
     lessons = read_text("LektionenVoll.ini.de")
     out = []
     for line in read_text("LektionHtml.vorl").split("\r\n")[:-1]:
         line = localize(line, table)
-        i = line.find("{")
-        if i > 0:
-            code = int_of(line[i + 1:i + 4])
-            key = {1: "Name", 2: "Beschreibung"}.get(code)
-            value = ini_get(lessons, "Intervall 1", key) if key else "!PARSER-ERROR!"
-            line = line[:i] + value + line[i + 5:]
+        m = re.search(r"\{(\d{3})\}", line)
+        if m:
+            key = {1: "Name", 2: "Beschreibung"}.get(int(m.group(1)))
+            value = html.escape(ini_get(lessons, "Intervall 1", key), quote=True) if key else "!PARSER-ERROR!"
+            line = line[:m.start()] + value + line[m.end():]
         out.append(line + "\r\n")
-    open(os.path.join(TEXT, "Lektion.html"), "wb").write("".join(out).encode("latin-1"))
+    open(os.path.join(TEXT, "Lektion.html"), "wb").write("".join(out).encode("utf-8"))
 
 
 def main():

@@ -1,0 +1,74 @@
+// The lesson browser as File, Open shows it in the started program: the
+// main loop hands it the picks of its list.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/app_state.h"
+#include "app/mdi.h"
+#include "exercises/exercise.h"
+#include "exercises/practice_state.h"
+#include "lessons/lesson_file.h"
+#include "lessons/lesson_state.h"
+#include "platform/gui/gui.h"
+#include "test_screen_support.h"
+#include "windows/lesson_browser.h"
+
+namespace zelvio {
+namespace {
+
+using gui::EventKind;
+
+class LessonBrowserMenuTest : public testing::ScreenTest {
+ protected:
+  static void Choose(int command) { Send(EventKind::MenuCommand, App().Menus[static_cast<size_t>(command)], command); }
+  static const gui::Record& List() { return *gui::Find(LessonBrowser().LessonList); }
+  static int IndexOf(int lesson) {
+    const auto& data = List().itemData;
+    for (size_t i = 0; i < data.size(); ++i)
+      if (data[i] == lesson) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+TEST_F(LessonBrowserMenuTest, OpenShowsTheBrowserAndAPickThroughTheMainLoopLoadsTheLesson) {
+  const gui::Gadget window = LessonBrowser().Window;
+  ASSERT_NE(window, gui::kNone) << "built at start-up";
+  EXPECT_FALSE(gui::Visible(window));
+
+  // Before a theme is chosen there is nothing to list.
+  MDI::MenuAction(MDI::MENU_OPEN);
+  EXPECT_FALSE(gui::Visible(window));
+  EXPECT_TRUE(gui::Enabled(App().MainWindow));
+
+  Choose(MDI::MENU_INTERVALL);
+  ASSERT_EQ(CurrentTheme(), Theme::Intervals);
+  ASSERT_EQ(Lesson().CurrentLesson, 1);
+  Choose(MDI::MENU_OPEN);
+  EXPECT_TRUE(gui::Visible(window));
+  EXPECT_FALSE(gui::Enabled(App().MainWindow));
+  ASSERT_GE(IndexOf(2), 0) << "the shipped lessons are listed";
+  EXPECT_EQ(List().selected, IndexOf(1));
+
+  Send(EventKind::GadgetSelection, LessonBrowser().LessonList, IndexOf(2));
+  EXPECT_EQ(Lesson().CurrentLesson, 2);
+  EXPECT_EQ(Lesson().LessonButtons, ReadLessonValue(LessonSection(LessonKind::Interval, 2), "Taster"));
+
+  // The close box returns without restarting the statistics.
+  Practice().RightCount = 3;
+  Send(EventKind::WindowClose, window);
+  EXPECT_FALSE(gui::Visible(window));
+  EXPECT_TRUE(gui::Enabled(App().MainWindow));
+  EXPECT_EQ(Practice().RightCount, 3);
+
+  // OK, routed the same way, restarts them.
+  Choose(MDI::MENU_OPEN);
+  EXPECT_EQ(List().selected, IndexOf(2));
+  Send(EventKind::GadgetAction, LessonBrowser().Buttons[LektionenBrowser::BUT_OK]);
+  EXPECT_FALSE(gui::Visible(window));
+  EXPECT_TRUE(gui::Enabled(App().MainWindow));
+  EXPECT_EQ(Practice().RightCount, 0);
+}
+
+}  // namespace
+}  // namespace zelvio
