@@ -22,6 +22,7 @@
 #include "screen/screen_state.h"
 #include "sound/samples.h"
 #include "windows/info_window.h"
+#include "windows/lesson_wizard.h"
 
 namespace zelvio {
 std::string FormatLastStart() {
@@ -90,6 +91,7 @@ void StartUp() {
   // 14: the lesson file for the current language.
   RefreshLessonFile();
   // 15: the lesson browser and wizard windows are built here once they exist.
+  LektionenAssistent::FormLoad();
   // 16: the title.
   SetMainTitle();
   // 17: the answer buttons and the control buttons 30-34; the playback
