@@ -391,6 +391,7 @@ void LektionenAssistent::ShowAs(int kind, const std::string&) {
   w.WizardText = TextTyp::CreateOne(20, 20, 500, Resources().LabelFont);
   // The lines are hit before the first paint has measured them.
   if (w.WizardText.Font) w.WizardText.FontHeight = std::max(w.WizardText.Font->TextHeight("T"), 1);
+  sys::Trace("wizard: line height " + std::to_string(w.WizardText.FontHeight));
   // A new lesson starts untitled.
   gui::SetText(w.TitleField, "");
   gui::SetText(w.DescriptionArea, "");
