@@ -13,6 +13,7 @@
 #include "screen/screen_state.h"
 #include "windows/info_window.h"
 #include "windows/lesson_browser.h"
+#include "windows/lesson_wizard.h"
 #include "windows/secondary_window.h"
 #include "windows/settings_window.h"
 
@@ -102,7 +103,8 @@ void MDI::MenuAction(int command) {
     case MENU_CREATE:
       StopPlayback();
       ResetPracticeClock();
-      // The exercise creation wizard opens here for themes 1 to 3.
+      if (const int theme = static_cast<int>(CurrentTheme()); theme >= 1 && theme <= 3)
+        LektionenAssistent::ShowAs(theme, "");
       break;
     case MENU_EXIT: QuitProgram(); break;
     case MENU_INTERVALL:

@@ -23,6 +23,7 @@
 #include "sound/samples.h"
 #include "windows/info_window.h"
 #include "windows/lesson_browser.h"
+#include "windows/lesson_wizard.h"
 
 namespace zelvio {
 std::string FormatLastStart() {
@@ -90,8 +91,9 @@ void StartUp() {
   InfoFenster::FormLoad();  // 13: the information window, hidden
   // 14: the lesson file for the current language.
   RefreshLessonFile();
-  // 15: the lesson browser and wizard windows are built here once they exist.
+  // 15: the lesson browser and the exercise creation wizard.
   LektionenBrowser::FormLoad();
+  LektionenAssistent::FormLoad();
   // 16: the title.
   SetMainTitle();
   // 17: the answer buttons and the control buttons 30-34; the playback

@@ -1,6 +1,7 @@
 #include "exercises/lesson_loading.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "config/lists.h"
@@ -21,30 +22,33 @@ constexpr int kMinMelodyLength = 2, kMaxMelodyLength = 19;
 // Play directions 0 up, 1 down, 2 together, 3 up-and-down, 4 random.
 constexpr int kLastDirection = 4;
 
+// Reads one key of a lesson, wherever the lesson is kept.
+using LessonValue = std::function<std::string(const std::string& key)>;
+
 // An integer of the lesson that means something only within lo..hi; outside
 // it reads as lo, what a missing key gives.
-int ReadIn(const std::string& section, const std::string& key, int lo, int hi) {
-  const int v = ReadInteger(ReadLessonValue(section, key));
+int ReadIn(const LessonValue& value, const std::string& key, int lo, int hi) {
+  const int v = ReadInteger(value(key));
   return v >= lo && v <= hi ? v : lo;
 }
 
-// The lesson state the section would give, without touching the loaded one.
-LessonState Candidate(LessonKind kind, int n, const std::string& section) {
+// The lesson state the values would give, without touching the loaded one.
+LessonState Candidate(LessonKind kind, int n, const LessonValue& value) {
   LessonState c = Lesson();
   c.CurrentLesson = n;
-  c.LessonButtons = ReadLessonValue(section, "Taster");
+  c.LessonButtons = value("Taster");
   c.AllowedMask =
       kind == LessonKind::Chord ? ChordMaskOf(c.LessonButtons) : IntervalMaskOf(SolutionsOfButtons(c.LessonButtons));
   for (int row = 1; row <= 3; ++row)
-    c.ScaleTable[static_cast<size_t>(row)] = ScaleRowOf(ReadLessonValue(section, "Scala" + std::to_string(row)));
-  c.Scale3Text = ReadLessonValue(section, "Scala3");
+    c.ScaleTable[static_cast<size_t>(row)] = ScaleRowOf(value("Scala" + std::to_string(row)));
+  c.Scale3Text = value("Scala3");
   if (kind == LessonKind::Melody) {
     // A length out of range reads as 0, which Playable refuses.
-    c.MelodyLength = ReadIn(section, "Anzahl", 0, kMaxMelodyLength);
-    c.SpeedFactor = ReadIn(section, "Schnell", 0, 1) + 1;  // normal or fast
-    c.Shuffle = ReadIn(section, "Shuffle", 0, 1);          // straight or swung
+    c.MelodyLength = ReadIn(value, "Anzahl", 0, kMaxMelodyLength);
+    c.SpeedFactor = ReadIn(value, "Schnell", 0, 1) + 1;  // normal or fast
+    c.Shuffle = ReadIn(value, "Shuffle", 0, 1);          // straight or swung
   } else {
-    c.PlayDirection = ReadIn(section, "Richtung", 0, kLastDirection);
+    c.PlayDirection = ReadIn(value, "Richtung", 0, kLastDirection);
   }
   return c;
 }
@@ -84,7 +88,8 @@ void Refuse(LessonKind kind, const std::string& section) {
 
 bool LoadLesson(LessonKind kind, int n) {
   const std::string section = LessonSection(kind, n);
-  const LessonState c = Candidate(kind, n, section);
+  const LessonState c =
+      Candidate(kind, n, [&section](const std::string& key) { return ReadLessonValue(section, key); });
   if (!Playable(kind, c)) {
     Refuse(kind, section);
     return false;
@@ -117,6 +122,16 @@ bool LoadLesson(LessonKind kind, int n) {
 }
 
 }  // namespace
+
+bool ComposedLessonPlayable(LessonKind kind) {
+  const auto values = ComposedLessonValues(kind);
+  const LessonValue value = [&values](const std::string& key) {
+    for (const auto& [k, v] : values)
+      if (k == key) return v;
+    return std::string();
+  };
+  return Playable(kind, Candidate(kind, 0, value));
+}
 
 bool LoadIntervalLesson(int n) { return LoadLesson(LessonKind::Interval, n); }
 bool LoadChordLesson(int n) { return LoadLesson(LessonKind::Chord, n); }

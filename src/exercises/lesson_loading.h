@@ -2,6 +2,8 @@
 // the answer buttons, the key note and the statistics.
 #pragma once
 
+#include "lessons/lesson_file.h"
+
 namespace zelvio {
 
 // Load lesson n of a kind into the lesson state, switch its answer buttons
@@ -12,6 +14,10 @@ namespace zelvio {
 bool LoadIntervalLesson(int n);
 bool LoadChordLesson(int n);
 bool LoadMelodyLesson(int n);
+
+// Whether the loaders would accept the lesson the wizard has composed, as
+// the writer would store it.
+bool ComposedLessonPlayable(LessonKind kind);
 
 // The kind of lesson loaded last (Theme numbering: 1 intervals, 2 chords,
 // 3 melody), or 0 while none is loaded.

@@ -6,7 +6,6 @@
 #include "config/ini.h"
 #include "config/localisation.h"
 #include "config/paths.h"
-#include "lessons/lesson_state.h"
 #include "platform/system/context.h"
 #include "platform/system/system.h"
 #include "screen/screen_state.h"
@@ -34,25 +33,7 @@ std::string WriteLesson(LessonKind kind, int n) {
     return "{{LessonFileFull}}";
   }
   const std::string path = OwnLessonFilePath();
-  const ComposedLesson& c = Composed();
-  // The name last: a section without one is no lesson, so a write cut
-  // short leaves nothing half listed.
-  std::vector<std::pair<std::string, std::string>> values = {
-      {"Taster", c.NewButtons},
-      {"Scala1", c.NewScale1},
-      {"Scala2", c.NewScale2},
-      {"Scala3", Lesson().Scale3Text},
-      {"Schwer", std::to_string(c.NewDifficulty)},
-      {"Level", std::to_string(c.NewLevel)},
-      {"Richtung", std::to_string(c.NewDirection)},
-      {"Beschreibung", LessonText(c.NewDescription, kMaxLessonDescription)},
-  };
-  if (kind == LessonKind::Melody) {
-    values.push_back({"Anzahl", std::to_string(c.NewLength)});
-    values.push_back({"Schnell", "0"});
-    values.push_back({"Shuffle", "0"});
-  }
-  values.push_back({"Name", LessonText(c.NewName, kMaxLessonName)});
+  const auto values = ComposedLessonValues(kind);
   for (const auto& [key, value] : values) {
     if (!IniClass::Schreiben(path, section, key, value)) {
       sys::Trace("lessons: " + path + " cannot be written; [" + section + "] is not saved");
@@ -102,6 +83,29 @@ std::string LessonText(const std::string& text, std::size_t maxBytes) {
 }
 
 ComposedLesson& Composed() { return sys::Context().Get<ComposedLesson>(); }
+
+std::vector<std::pair<std::string, std::string>> ComposedLessonValues(LessonKind kind) {
+  const ComposedLesson& c = Composed();
+  std::vector<std::pair<std::string, std::string>> values = {
+      {"Taster", c.NewButtons},
+      {"Scala1", c.NewScale1},
+      {"Scala2", c.NewScale2},
+      {"Scala3", c.NewScale3},
+      {"Schwer", std::to_string(c.NewDifficulty)},
+      {"Level", std::to_string(c.NewLevel)},
+      {"Richtung", std::to_string(c.NewDirection)},
+      {"Beschreibung", LessonText(c.NewDescription, kMaxLessonDescription)},
+  };
+  if (kind == LessonKind::Melody) {
+    values.emplace_back("Anzahl", std::to_string(c.NewLength));
+    values.emplace_back("Schnell", "0");
+    values.emplace_back("Shuffle", "0");
+  }
+  // The name last: a section without one is no lesson, so a write cut
+  // short leaves nothing half listed.
+  values.emplace_back("Name", LessonText(c.NewName, kMaxLessonName));
+  return values;
+}
 
 std::string WriteIntervalLesson(int n) { return WriteLesson(LessonKind::Interval, n); }
 std::string WriteChordLesson(int n) { return WriteLesson(LessonKind::Chord, n); }

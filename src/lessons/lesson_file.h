@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zelvio {
 
@@ -43,14 +45,20 @@ inline constexpr std::size_t kMaxLessonDescription = 1000;
 // The lesson the wizard has composed.
 struct ComposedLesson {
   std::string NewName, NewDescription;
-  std::string NewButtons;            // "Taster"
-  std::string NewScale1, NewScale2;  // "Scala1", "Scala2"; "Scala3" is the lesson state's Scale3Text
-  int NewDirection = 0;              // "Richtung"
-  int NewDifficulty = 0;             // "Schwer"
-  int NewLevel = 0;                  // "Level", 1-5: what the browser's filter reads
-  int NewLength = 0;                 // "Anzahl": notes of a melody
+  std::string NewButtons;  // "Taster"
+  // "Scala1" to "Scala3". The wizard keeps its own third scale: the loaded
+  // lesson's Scale3Text is what the running exercise plays from.
+  std::string NewScale1, NewScale2, NewScale3;
+  int NewDirection = 0;   // "Richtung"
+  int NewDifficulty = 0;  // "Schwer"
+  int NewLevel = 0;       // "Level", 1-5: what the browser's filter reads
+  int NewLength = 0;      // "Anzahl": notes of a melody
 };
 ComposedLesson& Composed();
+
+// The keys and values the writer stores for the composed lesson of a kind,
+// in the order it writes them (the name last); loaders read exactly these.
+std::vector<std::pair<std::string, std::string>> ComposedLessonValues(LessonKind kind);
 
 // Write the composed lesson into the own lessons as section "Intervall ",
 // "Akkord " or "Melodie " + n. An existing lesson is never replaced: when

@@ -308,6 +308,15 @@ void SetBackground(Gadget g, draw::Rgba colour) {
   }
 }
 
+void SetKeyFilter(Gadget g, std::function<bool(int keyCode, int ch)> filter) {
+  if (Record* r = FindMutable(g)) r->keyFilter = std::move(filter);
+}
+
+bool KeyPasses(Gadget g, int keyCode, int ch) {
+  const Record* r = Find(g);
+  return !r || !r->keyFilter || r->keyFilter(keyCode, ch);
+}
+
 void SetIcons(Gadget toolbar, std::shared_ptr<draw::Image> strip) {
   if (Record* r = FindMutable(toolbar)) {
     r->icons = std::move(strip);

@@ -120,6 +120,9 @@ struct Record {
   std::optional<draw::Rgba> background;         // the toolkit's colour unless set
   std::shared_ptr<draw::Framebuffer> frame;     // canvas
   std::shared_ptr<draw::Image> icons;           // toolbar strip
+  // Text field, text area: decides for each key typed whether it reaches the
+  // text (key code, character); none lets every key through.
+  std::function<bool(int, int)> keyFilter;
   bool alive = true;
 };
 
@@ -201,6 +204,11 @@ void SetHtmlPage(Gadget g, const std::string& path);
 // Shows a page made by the program, without a file.
 void SetHtmlText(Gadget g, const std::string& html);
 void SetBackground(Gadget g, draw::Rgba colour);
+// A key filter for a text field or area (see Record::keyFilter).
+void SetKeyFilter(Gadget g, std::function<bool(int keyCode, int ch)> filter);
+// Whether a key typed into the gadget reaches its text; backends ask before
+// letting a key in.
+bool KeyPasses(Gadget g, int keyCode, int ch);
 // A toolbar's icon strip (one square icon per item), or a picture's image.
 void SetIcons(Gadget toolbar, std::shared_ptr<draw::Image> strip);
 

@@ -391,7 +391,8 @@ TEST_F(LessonFileTest, TheWritersAddTheLessonToTheOwnLessonsOnly) {
   c.NewButtons = "|5|6|";
   c.NewScale1 = " 0|4|7|";
   c.NewScale2 = "0|2|4|5|7|9|11";
-  Lesson().Scale3Text = "0|1|2|3|4|5|6|7|8|9|10|11";
+  c.NewScale3 = "0|1|2|3|4|5|6|7|8|9|10|11";
+  Lesson().Scale3Text = "0|3|7";  // the running exercise's: not what is written
   c.NewDifficulty = 2;
   c.NewLevel = 2;
   c.NewDirection = 3;

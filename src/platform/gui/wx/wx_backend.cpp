@@ -435,6 +435,16 @@ class WxBackend : public Backend {
         if (Record* r = FindMutable(g)) r->textTemplate = r->shownText = U(w->GetValue());
         Dispatch(Event{EventKind::GadgetAction, g, 0, 0, 0});
       });
+      // A key the gadget's filter refuses never reaches GTK: Enter is
+      // stopped where it is pressed, a character where it is typed.
+      w->Bind(wxEVT_KEY_DOWN, [g](wxKeyEvent& e) {
+        const int code = e.GetKeyCode() == WXK_NUMPAD_ENTER ? WXK_RETURN : e.GetKeyCode();
+        if (code != WXK_RETURN || KeyPasses(g, code, code)) e.Skip();
+      });
+      w->Bind(wxEVT_CHAR, [g](wxKeyEvent& e) {
+        const int ch = e.GetUnicodeKey() != WXK_NONE ? static_cast<int>(e.GetUnicodeKey()) : 0;
+        if (KeyPasses(g, e.GetKeyCode(), ch)) e.Skip();
+      });
     } else if constexpr (std::is_same_v<T, wxToolBar>) {
       w->Bind(wxEVT_TOOL, [g](wxCommandEvent& e) {
         Dispatch(Event{EventKind::GadgetAction, g, e.GetId() - 100, 0, 0});

@@ -1,0 +1,169 @@
+#!/usr/bin/env bash
+# The exercise creation wizard of the real program under Xvfb, used as a
+# teacher would: Theme, Intervals, Listening, then File, Create exercise;
+# every step answered with clicks on its lines, keys and answer cells, a
+# title with "[" and Czech letters typed, the lesson saved. The own lessons
+# file holds it, and it stays there under its number through a switch to
+# German and back and a restart.
+set -euo pipefail
+PROGRAM="$1"
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/instruments_lib.sh"
+source "$(dirname "$0")/exercises_lib.sh"
+start_xvfb
+
+data="$TMP_ROOT/data"
+mkdir -p "$data"
+folder="$data/Karmund/Zelvio"
+own="$folder/EigeneLektionen.ini"
+start_recording_program "$data" "$TMP_ROOT/out.wav"
+choose_listening 1
+wait_for_trace "^ready: question [0-9]+$"
+
+trace_mark
+menu_keys Down Down Return
+wait_for_next_trace "^ready: wizard step 0$"
+LH=$(sed -n 's/^wizard: line height \([0-9]*\)$/\1/p' "$TMP_ROOT/program.out" | tail -1)
+((LH > 10)) || fail "no line height traced"
+# wizard_window: the shown wizard's window id, or nothing.
+wizard_window() {
+  local candidate
+  for candidate in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null || true); do
+    [ "$(xdotool getwindowname "$candidate" 2>/dev/null)" = "Create lesson" ] && echo "$candidate"
+  done
+  return 0
+}
+id=""
+for _ in $(seq 50); do
+  id=$(wizard_window | head -1)
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+[ -n "$id" ] || fail "no wizard window appeared"
+main=$WINDOW
+eval "$(xdotool getwindowgeometry --shell "$id")"
+WINDOW=$main
+((WIDTH == 640 && HEIGHT == 440)) || fail "the wizard is $WIDTH x $HEIGHT, not 640 x 440"
+WX=$X WY=$Y
+
+click_at() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.2
+  xdotool click 1
+  sleep 0.3
+}
+# The canvas lies at 3, 3 of the wizard's client area.
+click_canvas_at() { click_at $((WX + 3 + $1)) $((WY + 3 + $2)); }
+# The middle of a line of the step text (x 20, y 20 on the canvas).
+click_line() { click_canvas_at 200 $((20 + $1 * LH + LH / 2)); }
+# The middle of a key of the keyboard picture at 50, 200 (white keys only).
+click_key() {
+  local x
+  case "$1" in C) x=12 ;; D) x=54 ;; E) x=96 ;; F) x=138 ;; G) x=180 ;; A) x=222 ;; B) x=264 ;; esac
+  click_canvas_at $((50 + x + 20)) $((200 + 86 + 28))
+}
+# Answer cell N of the grid at 30, 150: five rows of 45, columns of 144.
+click_cell() { click_canvas_at $((30 + ($1 / 5) * 144 + 70)) $((150 + ($1 % 5) * 45 + 20)); }
+# Continue, then wait until the wizard shows step N.
+continue_to() {
+  trace_mark
+  click_at $((WX + 550)) $((WY + 422))
+  wait_for_next_trace "^ready: wizard step $1$"
+}
+
+continue_to 1
+click_line 6 # one fixed key note
+continue_to 2
+click_key E
+continue_to 10
+click_line 7 # the notes of the major scale
+continue_to 20
+click_line 6 # a selection of intervals
+continue_to 21
+click_cell 4 # minor third (button 5)
+click_cell 5 # major third (button 6)
+continue_to 30
+click_line 6 # the scale of step 2
+continue_to 40
+click_canvas_at 150 210
+xdotool type --delay 30 "Terzen [neu] – čeština"
+click_canvas_at 250 290
+xdotool type --delay 30 "Dur=und Moll"
+xdotool key Return
+sleep 0.3
+continue_to 50
+click_line 4 # upwards
+continue_to 51
+click_line 8 # for average musicians
+continue_to 60
+continue_to 70
+wait_for_trace "^wizard: saved \[Intervall 50\]$"
+click_at $((WX + 550)) $((WY + 422))
+sleep 0.5
+[ -z "$(wizard_window)" ] || fail "the wizard stays open after Ready"
+
+# lesson_value KEY: the value in the own lessons, whatever encoding they were saved in.
+lesson_value() {
+  $PY - "$own" "$1" <<'PYEOF'
+import sys
+raw = open(sys.argv[1], "rb").read()
+if raw.startswith(b"\xff\xfe"):
+    text = raw[2:].decode("utf-16-le")
+elif raw.startswith(b"\xef\xbb\xbf"):
+    text = raw[3:].decode("utf-8")
+else:
+    text = raw.decode("latin-1")
+section = None
+for line in text.replace("\r", "").split("\n"):
+    if line.startswith("["):
+        section = line.strip()
+    elif section == "[Intervall 50]" and line.startswith(sys.argv[2] + "="):
+        print(line[len(sys.argv[2]) + 1:])
+PYEOF
+}
+check_lesson() {
+  local key want got
+  while read -r key want; do
+    got=$(lesson_value "$key")
+    [ "$got" = "$want" ] || fail "$1: $key of [Intervall 50] is '$got', not '$want'"
+  done <<'LIST'
+Name Terzen (neu] – čeština
+Beschreibung Durund Moll
+Taster |5|6|
+Scala1 4
+Scala2 0|2|4|5|7|9|11
+Scala3 0|2|4|5|7|9|11
+Richtung 0
+Level 3
+LIST
+}
+[ -f "$own" ] || fail "no own lessons file was written"
+check_lesson "saved"
+
+# German at the next start, then English again: the own lesson stays.
+settings="$folder/Zelvio.Ini"
+# set_language N: the language the program starts in, in the settings file.
+set_language() {
+  $PY - "$settings" "$1" <<'PYEOF'
+import re, sys
+path, value = sys.argv[1], sys.argv[2]
+raw = open(path, "rb").read()
+utf16 = raw.startswith(b"\xff\xfe")
+text = raw[2:].decode("utf-16-le") if utf16 else raw.decode("latin-1")
+if re.search(r"(?m)^Sprache=", text):
+    text = re.sub(r"(?m)^Sprache=[^\r\n]*", "Sprache=" + value, text)
+elif "[Allgemein]" in text:
+    text = text.replace("[Allgemein]\r\n", "[Allgemein]\r\nSprache=" + value + "\r\n", 1)
+else:
+    text += "[Allgemein]\r\nSprache=" + value + "\r\n"
+open(path, "wb").write(b"\xff\xfe" + text.encode("utf-16-le") if utf16 else text.encode("latin-1"))
+PYEOF
+}
+for language in 1 0; do
+  stop_recording_program
+  set_language "$language"
+  start_recording_program "$data" "$TMP_ROOT/out.wav"
+  wait_for_trace "^ready: language $language,"
+  check_lesson "after the start in language $language"
+done
+echo "PASS"
