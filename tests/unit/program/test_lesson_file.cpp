@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <filesystem>
 
 #include <set>
@@ -469,14 +468,11 @@ TEST_F(LessonFileTest, ALessonIsNeverOverwrittenAndAFailedWriteIsTold) {
   for (int bad : {0, 1, kFirstOwnLesson - 1, 100}) EXPECT_EQ(WriteChordLesson(bad), "{{LessonFileFull}}") << bad;
   EXPECT_EQ(ReadFile(OwnLessonFilePath()), Crlf(file));
 
-  // A data folder that cannot be written.
-  std::filesystem::remove(OwnLessonFilePath());
-  IniClass::UpdateIniFile(OwnLessonFilePath());
-  std::filesystem::permissions(Paths().DataFolder,
-                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const std::string result = WriteChordLesson(kFirstOwnLesson);
-  std::filesystem::permissions(Paths().DataFolder, std::filesystem::perms::owner_all);
-  if (getuid() != 0) EXPECT_EQ(result, "{{LessonNotWritten}}");
+  // A data folder that cannot be written, not even by root: a plain file
+  // stands where the folder should be.
+  testing::WriteFile(Paths().DataFolder + "not-a-folder", "x");
+  Paths().DataFolder += "not-a-folder/";
+  EXPECT_EQ(WriteChordLesson(kFirstOwnLesson), "{{LessonNotWritten}}");
 }
 
 }  // namespace

@@ -445,7 +445,9 @@ TEST_F(PianoProgramTest, APressedKeyIsDrawnWithItsPiecesWhereTheKeyLies) {
     const draw::Framebuffer down = Frame();
     ASSERT_NE(c.first, nullptr);
     EXPECT_EQ(testing::MismatchesOfImageOver(up, down, *c.first, c.x1, c.y1), 0);
-    if (c.second) EXPECT_EQ(testing::MismatchesOfImageOver(up, down, *c.second, c.x2, c.y2), 0);
+    if (c.second) {
+      EXPECT_EQ(testing::MismatchesOfImageOver(up, down, *c.second, c.x2, c.y2), 0);
+    }
     // The pieces darken the key somewhere.
     int changed = 0;
     for (int y = 568; y < 700; ++y)
