@@ -58,6 +58,7 @@ void HandleEvent(const gui::Event& e) {
       } else {
         // Secondary windows are hidden, never destroyed.
         HideAndReturn(e.source);
+        if (SecondaryWindow* w = SecondaryWindowOf(e.source)) w->Closed();
       }
       break;
     case gui::EventKind::AppTerminate: QuitProgram(); break;

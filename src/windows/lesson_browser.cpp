@@ -11,11 +11,13 @@
 #include "config/paths.h"
 #include "exercises/exercise.h"
 #include "exercises/lesson_loading.h"
+#include "exercises/players.h"
 #include "exercises/scoring.h"
 #include "lessons/lesson_state.h"
 #include "platform/streams/streams.h"
 #include "platform/system/context.h"
 #include "platform/system/system.h"
+#include "sound/playback_queue.h"
 #include "windows/secondary_window.h"
 
 namespace zelvio {
@@ -31,10 +33,23 @@ constexpr const char* kParserError = "!PARSER-ERROR!";
 constexpr std::array<int, 5> kFilterOf{0, 0, 1, 3, 5};
 
 // Hands the main loop's routing the window's gadget actions and selections.
+// The question asked before a new lesson was loaded may be one the new
+// lesson cannot answer: once the browser closes, the next question is the
+// new lesson's.
+void AskFromTheNewLesson() {
+  LessonBrowserState& s = LessonBrowser();
+  if (!s.LessonChanged) return;
+  s.LessonChanged = false;
+  if (CurrentExercise() == nullptr) return;
+  SoundTyp::ResetListe();
+  ScheduleMessage(QueueMessage::NextQuestion, 300);
+}
+
 class LessonBrowserRouting : public SecondaryWindow {
  public:
   gui::Gadget Window() const override { return LessonBrowser().Window; }
   void Event(const gui::Event& e) override { LektionenBrowser::Event(e); }
+  void Closed() override { AskFromTheNewLesson(); }
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -120,12 +135,15 @@ void LektionenBrowser::Show() {
   const Theme theme = CurrentTheme();
   if (s.Window == gui::kNone || theme == Theme::None) return;
   s.Kind = static_cast<LessonKind>(theme);
+  if (!gui::Visible(s.Window)) s.LessonChanged = false;
   ShowOverMainWindow(s.Window);
 
   const int current = Lesson().CurrentLesson;
   std::vector<std::string> items;
   std::vector<int> numbers;
-  int selection = 0;
+  // Nothing is highlighted when the current lesson is not listed: a click
+  // on a highlighted item would not count as a pick.
+  int selection = -1;
   for (int n = 0; n <= kLastLessonNumber; ++n) {
     const std::string section = LessonSection(s.Kind, n);
     const std::string name = ReadLessonValue(section, "Name");
@@ -148,6 +166,7 @@ void LektionenBrowser::Event(const gui::Event& e) {
   if (e.source == s.Buttons[BUT_OK]) {
     HideAndReturn(s.Window);
     ResetStatistics();
+    AskFromTheNewLesson();
     return;
   }
   for (int b = BUT_ALL; b <= BUT_EXP; ++b) {
@@ -164,6 +183,7 @@ void LektionenBrowser::Event(const gui::Event& e) {
   const int n = list->itemData[static_cast<size_t>(e.data)];
   // The loader sets the current lesson; a refused lesson leaves it as it was.
   if (Load(s.Kind, n)) {
+    s.LessonChanged = true;
     sys::Trace("ready: lesson " + std::to_string(n) + " loaded");
     BuildLessonPage(n);
   } else {

@@ -20,6 +20,7 @@ struct LessonBrowserState {
   gui::Gadget LessonList = gui::kNone;     // item data: the lesson number
   LessonKind Kind = LessonKind::Interval;  // the theme's lessons, set by Show
   int LevelFilter = 0;                     // 0 all, 1 beginners, 3 moderates, 5 experts; kept between openings
+  bool LessonChanged = false;              // a lesson was loaded since the window opened
 };
 LessonBrowserState& LessonBrowser();
 

@@ -29,6 +29,8 @@ class SecondaryWindow {
   // A mouse button went down on one of the window's canvases (the mouse
   // position is the input state's).
   virtual void CanvasMouseDown(const gui::Event&) {}
+  // The window was closed with its close box (and is hidden now).
+  virtual void Closed() {}
 };
 
 // What the windows need of the shell above them, installed by the shell.

@@ -2,6 +2,12 @@
 // main loop hands it the picks of its list.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <utility>
+
+#include <algorithm>
+
 #include <string>
 
 #include "app/app_state.h"
@@ -11,6 +17,8 @@
 #include "lessons/lesson_file.h"
 #include "lessons/lesson_state.h"
 #include "platform/gui/gui.h"
+#include "platform/system/system.h"
+#include "sound/playback_queue.h"
 #include "test_screen_support.h"
 #include "windows/lesson_browser.h"
 
@@ -68,6 +76,37 @@ TEST_F(LessonBrowserMenuTest, OpenShowsTheBrowserAndAPickThroughTheMainLoopLoads
   EXPECT_FALSE(gui::Visible(window));
   EXPECT_TRUE(gui::Enabled(App().MainWindow));
   EXPECT_EQ(Practice().RightCount, 0);
+}
+
+TEST_F(LessonBrowserMenuTest, AfterANewLessonTheNextQuestionIsTheNewLessons) {
+  Choose(MDI::MENU_INTERVALL);
+  auto nextQuestions = [] {
+    return std::count_if(Playback().SoundQueue.begin(), Playback().SoundQueue.end(),
+                         [](const auto& e) { return e->Pending() && e->Message == QueueMessage::NextQuestion; });
+  };
+  Playback().SoundQueue.clear();
+  // Closed without a change: the question stays.
+  Choose(MDI::MENU_OPEN);
+  Send(EventKind::GadgetAction, LessonBrowser().Buttons[LektionenBrowser::BUT_OK]);
+  EXPECT_EQ(nextQuestions(), 0);
+  // Two picks, then the close box: one new question, none of the old notes.
+  for (const auto& [close, why] : std::vector<std::pair<bool, const char*>>{{true, "close box"}, {false, "OK"}}) {
+    Choose(MDI::MENU_OPEN);
+    Send(EventKind::GadgetSelection, LessonBrowser().LessonList, IndexOf(2));
+    Send(EventKind::GadgetSelection, LessonBrowser().LessonList, IndexOf(3));
+    SoundTyp::AddSound({.Zeit = sys::Millis() + 1000, .Ton = 50, .Volume = 80, .Lang = 500});
+    EXPECT_EQ(nextQuestions(), 0) << "nothing plays behind the open browser";
+    if (close)
+      Send(EventKind::WindowClose, LessonBrowser().Window);
+    else
+      Send(EventKind::GadgetAction, LessonBrowser().Buttons[LektionenBrowser::BUT_OK]);
+    EXPECT_EQ(nextQuestions(), 1) << why;
+    EXPECT_EQ(std::count_if(Playback().SoundQueue.begin(), Playback().SoundQueue.end(),
+                            [](const auto& e) { return e->Pending() && e->Lang > 0; }),
+              0)
+        << why << ": the old question's notes are dropped";
+    Playback().SoundQueue.clear();
+  }
 }
 
 }  // namespace

@@ -253,10 +253,11 @@ TEST_F(LessonBrowserTest, OpeningSelectsTheCurrentLessonAndLoadsNothing) {
   EXPECT_EQ(Lesson().LessonButtons, "(as it was)");
   EXPECT_TRUE(Has(Page(), "Seven"));
 
-  // Not listed under the filter: the first item is selected, the page still
-  // shows the current lesson.
+  // Not listed under the filter: nothing is highlighted (a click on a
+  // highlighted item would not count as a pick), the page still shows the
+  // current lesson.
   Choose(B::BUT_ANF);
-  EXPECT_EQ(List().selected, 0);
+  EXPECT_EQ(List().selected, -1);
   EXPECT_TRUE(Has(Page(), "Seven"));
   EXPECT_EQ(Lesson().CurrentLesson, 7);
   EXPECT_EQ(Lesson().LessonButtons, "(as it was)");
