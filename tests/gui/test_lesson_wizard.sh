@@ -4,7 +4,10 @@
 # every step answered with clicks on its lines, keys and answer cells, a
 # title with "[" and Czech letters typed, the lesson saved. The own lessons
 # file holds it, and it stays there under its number through a switch to
-# German and back and a restart.
+# German and back and a restart. Then the teacher tries it: File, Open, the
+# level filter it was saved under, a click on it in the list (its page shows
+# its name), OK, "Next"; the interval heard in the recording is one the
+# lesson allows: a third upwards, both notes on E major.
 set -euo pipefail
 PROGRAM="$1"
 source "$(dirname "$0")/lib.sh"
@@ -166,4 +169,136 @@ for language in 1 0; do
   wait_for_trace "^ready: language $language,"
   check_lesson "after the start in language $language"
 done
+
+# The teacher tries the lesson in English: Theme, Intervals, Listening; the
+# first lesson's question sounds out before the browser opens.
+wav="$TMP_ROOT/out.wav"
+canvas_origin
+canvas_size
+choose_listening 1
+question_sounded 1
+
+# browser_window: the shown lesson browser's window id, or nothing.
+browser_window() {
+  local candidate
+  for candidate in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null || true); do
+    [ "$(xdotool getwindowname "$candidate" 2>/dev/null)" = "Change exercise..." ] && echo "$candidate"
+  done
+  return 0
+}
+trace_mark
+menu_keys Down Return # File, Open
+wait_for_next_trace "^ready: page Lektion\.html$" 300
+browser=$(browser_window | head -1)
+[ -n "$browser" ] || fail "File, Open showed no lesson browser"
+main=$WINDOW
+eval "$(xdotool getwindowgeometry --shell "$browser")"
+WINDOW=$main
+BX=$X BY=$Y
+
+# The level the lesson was saved under: Moderates, the radio button at
+# 200, 5 of the panel at 5, 5. The list then selects its first lesson, as
+# the current one is not listed.
+trace_mark
+click_at $((BX + 5 + 200 + 12)) $((BY + 5 + 5 + 12))
+wait_for_next_trace "^ready: page Lektion\.html$" 300
+
+# Where lesson 50 stands in the list: the theme's lessons with a name and a
+# level of 2 to 4, in number order; a section the shipped file names is read
+# from it, any other from the own lessons.
+position=$($PY - "$folder/Lektionen.ini" "$own" <<'PYEOF'
+import sys
+
+def sections(path):
+    raw = open(path, "rb").read()
+    if raw.startswith(b"\xff\xfe"):
+        text = raw[2:].decode("utf-16-le")
+    elif raw.startswith(b"\xef\xbb\xbf"):
+        text = raw[3:].decode("utf-8")
+    else:
+        try:
+            text = raw.decode("utf-8")
+        except UnicodeDecodeError:
+            text = raw.decode("latin-1")
+    found, current = {}, None
+    for line in text.replace("\r", "").split("\n"):
+        if line.startswith("["):
+            current = found.setdefault(line.strip()[1:-1], {})
+        elif current is not None and "=" in line:
+            key, value = line.split("=", 1)
+            current.setdefault(key, value)
+    return found
+
+shipped, own = sections(sys.argv[1]), sections(sys.argv[2])
+listed = []
+for n in range(100):
+    name = "Intervall %d" % n
+    values = shipped[name] if name in shipped else own.get(name, {})
+    try:
+        level = int(values.get("Level", "0") or "0")
+    except ValueError:
+        level = 0
+    if values.get("Name") and abs(level - 3) < 2:
+        listed.append(n)
+print(listed.index(50) if 50 in listed else -1)
+PYEOF
+)
+((position >= 1)) || fail "lesson 50 is not listed after another lesson under Moderates (position $position)"
+
+# The list at 8, 55 of the panel: the selected first item's band, in a
+# column near the list's right edge (clear of the names), tells where the
+# items begin and how high each is.
+band_top="" band_rows=""
+for _ in $(seq 20); do
+  screenshot "$TMP_ROOT/browser.png"
+  read -r band_top band_rows < <(convert "$TMP_ROOT/browser.png" -crop "1x300+$((BX + 13 + 350))+$((BY + 60))" +repage txt:- |
+    awk -F'[,: ]+' '
+    NR == 1 { next }
+    { c = $0; sub(/.*#/, "", c); sub(/ .*/, "", c) }
+    c != prev { if (prev != "" && prev != "FFFFFF" && $2 - start >= 8 && top == "") { top = start; rows = $2 - start }
+                start = $2; prev = c }
+    END { print top, rows }') || true
+  [ -n "${band_rows:-}" ] && ((band_rows >= 10 && band_rows <= 60)) && break
+  sleep 0.2
+done
+[ -n "${band_rows:-}" ] && ((band_rows >= 10 && band_rows <= 60)) ||
+  fail "no selected item of a plausible height in the list (from ${band_top:-?}, ${band_rows:-?} rows)"
+item_y=$((band_top + position * band_rows + band_rows / 2))
+((item_y < 300)) || fail "lesson 50 (item $position) lies below the list's visible part"
+
+trace_mark
+click_at $((BX + 13 + 100)) $((BY + 60 + item_y))
+wait_for_next_trace "^ready: lesson 50 loaded$" 300
+wait_for_next_trace "^ready: page Lektion\.html$" 300
+grep -qF "Terzen (neu] – čeština" "$folder/Lektion.html" || fail "the page does not show the lesson's name"
+grep -qF "Durund Moll" "$folder/Lektion.html" || fail "the page does not show the lesson's description"
+
+# OK closes the browser.
+click_at $((BX + 750)) $((BY + 422))
+for _ in $(seq 100); do
+  [ -z "$(browser_window)" ] && break
+  sleep 0.1
+done
+[ -z "$(browser_window)" ] || fail "OK did not close the lesson browser"
+
+# "Next" (the third control button, at 310, 20 of the canvas, 130 x 56)
+# asks the lesson's first question.
+asked_from=$(recorded_seconds "$wav")
+trace_mark
+click_canvas 375 48
+wait_for_next_trace "^ready: question [0-9]+$" 300
+wait_for_next_trace "^ready: queue idle$" 300
+mapfile -t heard < <(heard_question "$wav" interval "$asked_from")
+echo "the lesson's question: ${heard[*]}"
+((${#heard[@]} == 2)) || fail "heard ${#heard[@]} notes, not the two of an interval"
+# Pitch classes from the key note E (MIDI 4 modulo 12), on the major scale;
+# upwards by a minor or major third (answer buttons 5 and 6).
+for note in "${heard[@]}"; do
+  case $(((note - 4 + 120) % 12)) in
+    0 | 2 | 4 | 5 | 7 | 9 | 11) ;;
+    *) fail "note $note is not on E major (heard ${heard[*]})" ;;
+  esac
+done
+interval=$((heard[1] - heard[0]))
+((interval == 3 || interval == 4)) || fail "heard $interval semitones from ${heard[0]} to ${heard[1]}, not a third upwards"
 echo "PASS"
