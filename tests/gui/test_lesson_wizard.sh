@@ -6,7 +6,7 @@
 # file holds it, and it stays there under its number through a switch to
 # German and back and a restart. Then the teacher tries it: File, Open, the
 # level filter it was saved under, a click on it in the list (its page shows
-# its name), OK, "Next"; the interval heard in the recording is one the
+# its name), OK; the interval heard in the recording is one the
 # lesson allows: a third upwards, both notes on E major.
 set -euo pipefail
 PROGRAM="$1"
@@ -245,9 +245,15 @@ PYEOF
 )
 ((position >= 1)) || fail "lesson 50 is not listed after another lesson under Moderates (position $position)"
 
-# The list at 8, 55 of the panel: the selected first item's band, in a
-# column near the list's right edge (clear of the names), tells where the
-# items begin and how high each is.
+# The list at 8, 55 of the panel. The current lesson is not listed under
+# Moderates, so nothing is highlighted yet: a click at the list's top picks
+# the first item. Its band, in a column near the list's right edge (clear of
+# the names), tells where the items begin and how high each is.
+trace_mark
+xdotool mousemove $((BX + 13 + 100)) $((BY + 60 + 5))
+sleep 0.2
+xdotool click 1
+wait_for_next_trace "^ready: lesson [0-9]+ loaded$" 300
 band_top="" band_rows=""
 for _ in $(seq 20); do
   screenshot "$TMP_ROOT/browser.png"
@@ -273,7 +279,9 @@ wait_for_next_trace "^ready: page Lektion\.html$" 300
 grep -qF "Terzen (neu] – čeština" "$folder/Lektion.html" || fail "the page does not show the lesson's name"
 grep -qF "Durund Moll" "$folder/Lektion.html" || fail "the page does not show the lesson's description"
 
-# OK closes the browser.
+# OK closes the browser, and the program asks the new lesson's question.
+asked_from=$(recorded_seconds "$wav")
+trace_mark
 click_at $((BX + 750)) $((BY + 422))
 for _ in $(seq 100); do
   [ -z "$(browser_window)" ] && break
@@ -281,11 +289,6 @@ for _ in $(seq 100); do
 done
 [ -z "$(browser_window)" ] || fail "OK did not close the lesson browser"
 
-# "Next" (the third control button, at 310, 20 of the canvas, 130 x 56)
-# asks the lesson's first question.
-asked_from=$(recorded_seconds "$wav")
-trace_mark
-click_canvas 375 48
 wait_for_next_trace "^ready: question [0-9]+$" 300
 wait_for_next_trace "^ready: queue idle$" 300
 mapfile -t heard < <(heard_question "$wav" interval "$asked_from")
