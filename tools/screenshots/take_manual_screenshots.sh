@@ -158,6 +158,69 @@ staff_step() {
   echo $((7 * ($1 / 12) + ${steps[$(($1 % 12))]}))
 }
 
+# other_window [ANY]: the shown window of the program other than the main
+# window (a dialog), waited for unless ANY is given; nothing when there is none.
+other_window() {
+  local found=""
+  for _ in $(seq 50); do
+    found=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | grep -vx "$WINDOW" | head -1 || true)
+    [ -n "$found" ] || [ -n "${1:-}" ] && break
+    sleep 0.1
+  done
+  [ -n "$found" ] || [ -n "${1:-}" ] || fail "no window besides the main window is shown"
+  echo "$found"
+}
+
+# geometry_of WINDOW: sets X and Y of a window, keeping WINDOW the main window.
+geometry_of() {
+  local main=$WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  WINDOW=$main
+}
+
+# dialog_shot WINDOW NAME: a picture of a dialog, no hover light on its buttons.
+dialog_shot() {
+  xdotool mousemove 5 5
+  sleep 0.5
+  import -window "$1" "$TMP_ROOT/dialog.png"
+  save "$TMP_ROOT/dialog.png" "$2"
+}
+
+click_at() {
+  xdotool mousemove "$1" "$2"
+  sleep 0.2
+  xdotool click 1
+  sleep 0.3
+}
+# The wizard's window lies at WX, WY; its canvas at 3, 3 in it.
+click_canvas_at() { click_at $((WX + 3 + $1)) $((WY + 3 + $2)); }
+# The middle of line N of a step's text (at 20, 20 on the canvas).
+click_line() { click_canvas_at 200 $((20 + $1 * LH + LH / 2)); }
+# The middle of a white key of the keyboard picture at 50, 200.
+click_key() {
+  local x
+  case "$1" in C) x=12 ;; D) x=54 ;; E) x=96 ;; F) x=138 ;; G) x=180 ;; A) x=222 ;; B) x=264 ;; esac
+  click_canvas_at $((50 + x + 20)) $((200 + 86 + 28))
+}
+# Answer cell N of the grid at 30, 150: five rows of 45, columns of 144.
+click_cell() { click_canvas_at $((30 + ($1 / 5) * 144 + 70)) $((150 + ($1 % 5) * 45 + 20)); }
+# continue_to N: Continue, then wait until the wizard shows step N.
+continue_to() {
+  trace_mark
+  click_at $((WX + 550)) $((WY + 422))
+  wait_for_next_trace "^ready: wizard step $1$"
+}
+
+# example_text LANG title|description: what the teacher types in step 5.
+example_text() {
+  case "$1-$2" in
+    en-title) echo "Thirds in E major" ;;
+    en-description) echo "Minor or major third? Both notes belong to the E major scale." ;;
+    de-title) echo "Terzen in E-Dur" ;;
+    de-description) echo "Kleine oder große Terz? Beide Töne gehören zur E-Dur-Tonleiter." ;;
+  esac
+}
+
 for lang in en de; do
   if [ "$lang" = en ]; then code=0; else code=1; fi
 
@@ -266,6 +329,97 @@ for lang in en de; do
     import -window "$settings_window" "$TMP_ROOT/settings.png"
     save "$TMP_ROOT/settings.png" "ManualSettings$1_$lang"
   done
+  stop_program
+
+  # The lesson wizard, used as a teacher would: an interval lesson of minor
+  # and major thirds in E major, for average musicians. Pictures of step 1
+  # (a line chosen), 1b (the key note marked), 3b (two answers chosen) and
+  # 5 (title and description typed); then it is saved.
+  start
+  choose 1 "${INTERVAL_LISTENING[@]}"
+  trace_mark
+  menu_keys Down Down Return
+  wait_for_next_trace "^ready: wizard step 0$"
+  LH=$(sed -n 's/^wizard: line height \([0-9]*\)$/\1/p' "$TMP_ROOT/program.out" | tail -1)
+  ((LH > 10)) || fail "the wizard traced no line height"
+  wizard=$(other_window)
+  geometry_of "$wizard"
+  WX=$X WY=$Y
+  continue_to 1
+  click_line 6 # one fixed key note
+  dialog_shot "$wizard" "ManualWizardKeyNote_$lang"
+  continue_to 2
+  click_key E
+  dialog_shot "$wizard" "ManualWizardKeyboard_$lang"
+  continue_to 10
+  click_line 7 # the notes of the major scale
+  continue_to 20
+  click_line 6 # a selection of intervals
+  continue_to 21
+  click_cell 4 # minor third
+  click_cell 5 # major third
+  dialog_shot "$wizard" "ManualWizardAnswers_$lang"
+  continue_to 30
+  click_line 6 # the scale of step 2
+  continue_to 40
+  click_canvas_at 150 210
+  xdotool type --delay 30 "$(example_text "$lang" title)"
+  click_canvas_at 250 290
+  xdotool type --delay 30 "$(example_text "$lang" description)"
+  dialog_shot "$wizard" "ManualWizardTitle_$lang"
+  continue_to 50
+  click_line 4 # upwards
+  continue_to 51
+  click_line 8 # for average musicians
+  continue_to 60
+  continue_to 70
+  wait_for_trace "^wizard: saved \[Intervall [0-9]+\]$"
+  own=$(sed -n "${TRACE_AT}s/^wizard: saved \[Intervall \([0-9]*\)\]$/\1/p" "$TMP_ROOT/program.out")
+  click_at $((WX + 550)) $((WY + 422)) # Ready: the wizard closes
+  for _ in $(seq 50); do
+    [ -z "$(other_window any)" ] && break
+    sleep 0.1
+  done
+
+  # The lesson browser under the filter Moderates, the teacher's lesson
+  # just picked and its page shown.
+  trace_mark
+  menu_keys Down Return
+  wait_for_next_trace "^ready: page Lektion\.html$"
+  browser=$(other_window)
+  geometry_of "$browser"
+  BX=$X BY=$Y
+  # The radio button Moderates: panel at 5, 5, the button at 200, 5 in it.
+  trace_mark
+  click_at $((BX + 5 + 200 + 12)) $((BY + 5 + 5 + 12))
+  wait_for_next_trace "^ready: page Lektion\.html$"
+  sleep 0.5
+  # The first item is selected: its band tells the height of an item (the
+  # list lies at 8, 55 in the panel; its borders move it a little).
+  import -window root "$TMP_ROOT/screen.png"
+  convert "$TMP_ROOT/screen.png" -crop "1x300+$((BX + 13 + 330))+$((BY + 60))" +repage "$TMP_ROOT/column.png"
+  read -r band_top band_rows < <(convert "$TMP_ROOT/column.png" txt:- | awk -F'[,: ]+' '
+    NR == 1 { next }
+    { c = $0; sub(/.*#/, "", c); sub(/ .*/, "", c) }
+    c != prev { if (prev != "" && prev != "FFFFFF" && $2 - start >= 8 && top == "") { top = start; rows = $2 - start }
+                start = $2; prev = c }
+    END { print top, rows }')
+  [ -n "${band_rows:-}" ] && ((band_rows >= 10 && band_rows <= 60)) || fail "no selected item in the lesson list"
+  # A click on the second item loads it and gives the list the keys; End
+  # then picks the last item, the teacher's lesson, which follows the
+  # shipped ones (unless the click picked it already).
+  trace_mark
+  click_at $((BX + 13 + 100)) $((BY + 60 + band_top + band_rows + band_rows / 2))
+  wait_for_next_trace "^ready: lesson [0-9]+ loaded$"
+  if [ "$(sed -n "${TRACE_AT}p" "$TMP_ROOT/program.out")" != "ready: lesson $own loaded" ]; then
+    trace_mark
+    xdotool key End
+    wait_for_next_trace "^ready: lesson $own loaded$"
+  fi
+  wait_for_next_trace "^ready: page Lektion\.html$"
+  sleep 1
+  dialog_shot "$browser" "ManualBrowser_$lang"
+  click_at $((BX + 750)) $((BY + 422)) # OK
   stop_program
 done
 du -cb "$OUT"/Manual*.png | tail -1
