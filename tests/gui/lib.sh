@@ -130,6 +130,36 @@ start_program() {
   wait_for_window
 }
 
+# window_named TITLE...: the shown window of the program whose title is one
+# of the TITLEs exactly, or nothing. (xdotool's own --name search matches
+# more than the title.)
+window_named() {
+  local w title want
+  for w in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null || true); do
+    title=$(xdotool getwindowname "$w" 2>/dev/null || true)
+    for want in "$@"; do
+      if [ "$title" = "$want" ]; then
+        echo "$w"
+        return 0
+      fi
+    done
+  done
+  return 0
+}
+
+# selected_band PNG X Y: "TOP ROWS" of a list's highlighted item in a
+# screenshot, read in the 300-pixel column from X, Y down: the first run of
+# at least 8 rows of one colour other than the list's white (its borders
+# above are a row or two each); nothing when there is none.
+selected_band() {
+  convert "$1" -crop "1x300+$2+$3" +repage txt:- | awk -F'[,: ]+' '
+    NR == 1 { next }
+    { c = $0; sub(/.*#/, "", c); sub(/ .*/, "", c) }
+    c != prev { if (prev != "" && prev != "FFFFFF" && $2 - start >= 8 && top == "") { top = start; rows = $2 - start }
+                start = $2; prev = c }
+    END { print top, rows }'
+}
+
 stop_program() {
   kill "$PROGRAM_PID" 2>/dev/null || true
   wait "$PROGRAM_PID" 2>/dev/null || true

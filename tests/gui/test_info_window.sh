@@ -9,15 +9,7 @@ ASSETS="$(cd "$(dirname "$0")/../../assets" && pwd)"
 start_xvfb
 
 # info_window: the shown information window, or nothing.
-info_window() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null || true); do
-    if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Information" ]; then
-      echo "$w"
-      return
-    fi
-  done
-}
+info_window() { window_named "Information"; }
 
 # wait_closed HOW: the information window goes away.
 wait_closed() {

@@ -9,15 +9,7 @@ source "$(dirname "$0")/lib.sh"
 start_xvfb
 
 # browser_window: the shown lesson browser, or nothing.
-browser_window() {
-  local w
-  for w in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null || true); do
-    if [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Change exercise..." ]; then
-      echo "$w"
-      return
-    fi
-  done
-}
+browser_window() { window_named "Change exercise..."; }
 
 data="$TMP_ROOT/data"
 folder="$data/Karmund/Zelvio"
@@ -47,15 +39,7 @@ BY=$Y
 # lesson (the first) is selected: its band, in a column right of the text,
 # tells the height of an item.
 import -window root "$TMP_ROOT/screen.png"
-convert "$TMP_ROOT/screen.png" -crop "1x300+$((BX + 13 + 330))+$((BY + 60))" +repage "$TMP_ROOT/column.png"
-# The band: the first run of at least 8 rows of one colour other than the
-# list's white (the borders above it are a row or two each).
-read -r band_top band_rows < <(convert "$TMP_ROOT/column.png" txt:- | awk -F'[,: ]+' '
-  NR == 1 { next }
-  { c = $0; sub(/.*#/, "", c); sub(/ .*/, "", c) }
-  c != prev { if (prev != "" && prev != "FFFFFF" && $2 - start >= 8 && top == "") { top = start; rows = $2 - start }
-              start = $2; prev = c }
-  END { print top, rows }')
+read -r band_top band_rows < <(selected_band "$TMP_ROOT/screen.png" $((BX + 13 + 330)) $((BY + 60)))
 [ -n "${band_rows:-}" ] && ((band_rows >= 10 && band_rows <= 60)) ||
   fail "no selected item of a plausible height in the list (from ${band_top:-?}, ${band_rows:-?} rows)"
 

@@ -13,6 +13,7 @@ PROGRAM="$1"
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/instruments_lib.sh"
 source "$(dirname "$0")/exercises_lib.sh"
+source "$(dirname "$0")/wizard_lib.sh"
 start_xvfb
 
 data="$TMP_ROOT/data"
@@ -29,13 +30,7 @@ wait_for_next_trace "^ready: wizard step 0$"
 LH=$(sed -n 's/^wizard: line height \([0-9]*\)$/\1/p' "$TMP_ROOT/program.out" | tail -1)
 ((LH > 10)) || fail "no line height traced"
 # wizard_window: the shown wizard's window id, or nothing.
-wizard_window() {
-  local candidate
-  for candidate in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null || true); do
-    [ "$(xdotool getwindowname "$candidate" 2>/dev/null)" = "Create lesson" ] && echo "$candidate"
-  done
-  return 0
-}
+wizard_window() { window_named "Create lesson"; }
 id=""
 for _ in $(seq 50); do
   id=$(wizard_window | head -1)
@@ -48,31 +43,6 @@ eval "$(xdotool getwindowgeometry --shell "$id")"
 WINDOW=$main
 ((WIDTH == 640 && HEIGHT == 440)) || fail "the wizard is $WIDTH x $HEIGHT, not 640 x 440"
 WX=$X WY=$Y
-
-click_at() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.2
-  xdotool click 1
-  sleep 0.3
-}
-# The canvas lies at 3, 3 of the wizard's client area.
-click_canvas_at() { click_at $((WX + 3 + $1)) $((WY + 3 + $2)); }
-# The middle of a line of the step text (x 20, y 20 on the canvas).
-click_line() { click_canvas_at 200 $((20 + $1 * LH + LH / 2)); }
-# The middle of a key of the keyboard picture at 50, 200 (white keys only).
-click_key() {
-  local x
-  case "$1" in C) x=12 ;; D) x=54 ;; E) x=96 ;; F) x=138 ;; G) x=180 ;; A) x=222 ;; B) x=264 ;; esac
-  click_canvas_at $((50 + x + 20)) $((200 + 86 + 28))
-}
-# Answer cell N of the grid at 30, 150: five rows of 45, columns of 144.
-click_cell() { click_canvas_at $((30 + ($1 / 5) * 144 + 70)) $((150 + ($1 % 5) * 45 + 20)); }
-# Continue, then wait until the wizard shows step N.
-continue_to() {
-  trace_mark
-  click_at $((WX + 550)) $((WY + 422))
-  wait_for_next_trace "^ready: wizard step $1$"
-}
 
 continue_to 1
 click_line 6 # one fixed key note
@@ -179,13 +149,7 @@ choose_listening 1
 question_sounded 1
 
 # browser_window: the shown lesson browser's window id, or nothing.
-browser_window() {
-  local candidate
-  for candidate in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null || true); do
-    [ "$(xdotool getwindowname "$candidate" 2>/dev/null)" = "Change exercise..." ] && echo "$candidate"
-  done
-  return 0
-}
+browser_window() { window_named "Change exercise..."; }
 trace_mark
 menu_keys Down Return # File, Open
 wait_for_next_trace "^ready: page Lektion\.html$" 300
@@ -257,13 +221,7 @@ wait_for_next_trace "^ready: lesson [0-9]+ loaded$" 300
 band_top="" band_rows=""
 for _ in $(seq 20); do
   screenshot "$TMP_ROOT/browser.png"
-  read -r band_top band_rows < <(convert "$TMP_ROOT/browser.png" -crop "1x300+$((BX + 13 + 350))+$((BY + 60))" +repage txt:- |
-    awk -F'[,: ]+' '
-    NR == 1 { next }
-    { c = $0; sub(/.*#/, "", c); sub(/ .*/, "", c) }
-    c != prev { if (prev != "" && prev != "FFFFFF" && $2 - start >= 8 && top == "") { top = start; rows = $2 - start }
-                start = $2; prev = c }
-    END { print top, rows }') || true
+  read -r band_top band_rows < <(selected_band "$TMP_ROOT/browser.png" $((BX + 13 + 350)) $((BY + 60))) || true
   [ -n "${band_rows:-}" ] && ((band_rows >= 10 && band_rows <= 60)) && break
   sleep 0.2
 done

@@ -41,9 +41,7 @@ open_settings() {
   wait_for_next_trace "^ready: settings shown$"
   local id=""
   for _ in $(seq 50); do
-    for candidate in $(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name "settings|einstellungen" 2>/dev/null || true); do
-      case "$(xdotool getwindowname "$candidate")" in "Program settings" | "Programmeinstellungen") id=$candidate ;; esac
-    done
+    id=$(window_named "Program settings" "Programmeinstellungen")
     [ -n "$id" ] && break
     sleep 0.1
   done

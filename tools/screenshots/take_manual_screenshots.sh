@@ -18,6 +18,7 @@ OUT="$ROOT/assets/images"
 source "$ROOT/tests/gui/lib.sh"
 source "$ROOT/tests/gui/instruments_lib.sh"
 source "$ROOT/tests/gui/exercises_lib.sh"
+source "$ROOT/tests/gui/wizard_lib.sh"
 [ -x "$PROGRAM" ] || fail "no program at $PROGRAM: build it first"
 # The readiness lines tell when a screen is worth a picture.
 export ZELVIO_TRACE=1
@@ -186,30 +187,6 @@ dialog_shot() {
   save "$TMP_ROOT/dialog.png" "$2"
 }
 
-click_at() {
-  xdotool mousemove "$1" "$2"
-  sleep 0.2
-  xdotool click 1
-  sleep 0.3
-}
-# The wizard's window lies at WX, WY; its canvas at 3, 3 in it.
-click_canvas_at() { click_at $((WX + 3 + $1)) $((WY + 3 + $2)); }
-# The middle of line N of a step's text (at 20, 20 on the canvas).
-click_line() { click_canvas_at 200 $((20 + $1 * LH + LH / 2)); }
-# The middle of a white key of the keyboard picture at 50, 200.
-click_key() {
-  local x
-  case "$1" in C) x=12 ;; D) x=54 ;; E) x=96 ;; F) x=138 ;; G) x=180 ;; A) x=222 ;; B) x=264 ;; esac
-  click_canvas_at $((50 + x + 20)) $((200 + 86 + 28))
-}
-# Answer cell N of the grid at 30, 150: five rows of 45, columns of 144.
-click_cell() { click_canvas_at $((30 + ($1 / 5) * 144 + 70)) $((150 + ($1 % 5) * 45 + 20)); }
-# continue_to N: Continue, then wait until the wizard shows step N.
-continue_to() {
-  trace_mark
-  click_at $((WX + 550)) $((WY + 422))
-  wait_for_next_trace "^ready: wizard step $1$"
-}
 
 # example_text LANG title|description: what the teacher types in step 5.
 example_text() {

@@ -82,8 +82,9 @@ std::vector<std::string> Inventory() {
   for (const char* instrument : {"Piano", "Orgel ", "Strings", "Flute"})
     for (int n = 0; n <= 36; ++n) names.push_back(instrument + std::to_string(n) + ".ogg");
   // The pictures of the user manuals, one of each screen per language.
-  for (const char* screen : {"Menu", "Intervals", "Adjust", "ChordDictation", "Melody", "Monochord", "SettingsGeneral",
-                             "SettingsInput", "SettingsOutput"})
+  for (const char* screen :
+       {"Menu", "Intervals", "Adjust", "ChordDictation", "Melody", "Monochord", "SettingsGeneral", "SettingsInput",
+        "SettingsOutput", "Browser", "WizardKeyNote", "WizardKeyboard", "WizardAnswers", "WizardTitle"})
     for (const char* language : {"en", "de"}) names.push_back(std::string("Manual") + screen + "_" + language + ".png");
   return names;
 }

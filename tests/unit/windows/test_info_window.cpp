@@ -10,7 +10,7 @@
 #include "config/paths.h"
 #include "platform/gui/gui.h"
 #include "platform/streams/streams.h"
-#include "test_support.h"
+#include "test_window_support.h"
 #include "windows/info_window.h"
 #include "windows/secondary_window.h"
 
@@ -21,23 +21,11 @@ namespace fs = std::filesystem;
 using testing::ReadFile;
 using testing::WriteFile;
 
-class InfoWindowTest : public testing::ProgramTest {
+class InfoWindowTest : public testing::WindowTest {
  protected:
   void SetUp() override {
-    ProgramTest::SetUp();
-    SetUpPaths();
-    Paths().ResourcePrefix = kResourcePrefix;
-    ProvisionDataFolder();
-    LoadLanguageSlot(0, "english");
-    LoadLanguageSlot(1, "deutsch");
-    gui::SetLocaliser([](const std::string& t) { return LocalizeString(t); });
-    Speak(0);
-    Windows().MainWindow = gui::CreateWindow("main", gui::Rect{100, 100, 990, 700}, gui::kNone, gui::kTitleBar);
+    WindowTest::SetUp();
     InfoFenster::FormLoad();
-  }
-  static void Speak(int language) {
-    Localisation().LanguageIndex = language;
-    SetCurrentLanguage(language);
   }
   static std::string Text(int language, const std::string& token) {
     return Localisation().Languages[static_cast<size_t>(language)]->Entries.at(token);

@@ -16,7 +16,7 @@
 #include "screen/answer_buttons.h"
 #include "screen/screen_state.h"
 #include "test_exercise_double.h"
-#include "test_support.h"
+#include "test_window_support.h"
 #include "windows/lesson_browser.h"
 #include "windows/secondary_window.h"
 
@@ -65,31 +65,19 @@ const std::string kEscapedDescription =
     "P\xC5\x99\xC3\xAD\xC5\xA1"
     "ern\xC4\x9B &amp; &lt;i&gt; {001}";
 
-class LessonBrowserTest : public testing::ProgramTest {
+class LessonBrowserTest : public testing::WindowTest {
  protected:
   void SetUp() override {
-    ProgramTest::SetUp();
-    SetUpPaths();
-    Paths().ResourcePrefix = kResourcePrefix;
-    ProvisionDataFolder();
-    LoadLanguageSlot(0, "english");
-    LoadLanguageSlot(1, "deutsch");
-    gui::SetLocaliser([](const std::string& t) { return LocalizeString(t); });
-    Speak(0);
+    WindowTest::SetUp();
     WriteFile(LessonFilePath(), Crlf(kShipped));
     IniClass::UpdateIniFile(LessonFilePath());
     WriteFile(OwnLessonFilePath(), Crlf(kOwn));
     IniClass::UpdateIniFile(OwnLessonFilePath());
-    Windows().MainWindow = gui::CreateWindow("main", gui::Rect{100, 100, 990, 700}, gui::kNone, gui::kTitleBar);
     B::FormLoad();
     // What starting the interval exercise does before a lesson is loaded:
     // the loaders ask the answers' solutions.
     CreateButtonSet(30, 30);
     LoadAnswerCaptions(kIntervalButtonSection, kIntervalSolutionSection);
-  }
-  static void Speak(int language) {
-    Localisation().LanguageIndex = language;
-    SetCurrentLanguage(language);
   }
   static gui::Gadget Button(int i) { return LessonBrowser().Buttons[static_cast<size_t>(i)]; }
   static const gui::Record& List() { return *gui::Find(LessonBrowser().LessonList); }
