@@ -22,15 +22,7 @@ namespace {
 
 using testing::ReadFile;
 
-// Lesson files are INI text with CR LF line ends.
-std::string Crlf(const std::string& lines) {
-  std::string out;
-  for (char c : lines) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using testing::Crlf;
 
 const char* const kFixture = R"([Intervall 1]
 Name=Terzen

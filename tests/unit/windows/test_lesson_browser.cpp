@@ -27,15 +27,7 @@ using B = LektionenBrowser;
 using testing::ReadFile;
 using testing::WriteFile;
 
-// Lesson files are INI text with CR LF line ends.
-std::string Crlf(const std::string& lines) {
-  std::string out;
-  for (char c : lines) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+using testing::Crlf;
 
 // What every playable interval lesson of the fixture practises.
 const std::string kPlayable = "Taster=2|3|5|6|\nScala1=0\nScala2=0|2|4|5|7|\nScala3=0|2|4|5|7|\nRichtung=3\n";
