@@ -1,12 +1,12 @@
 // CPU time of one full exercise frame: the interval exercise practising, with
 // its answer and control buttons, the message box in a cross-fade, the smiley
 // fading in, the four readouts counting credits, keyboard and staff, drawn
-// headless into the framebuffer by PaintCanvas (median of 200 frames), and
-// the step that presents a frame: the wx canvas's own code, which compares it
-// with the last one, keeps a copy and converts it to a 24-bit bitmap. The X
-// server's own work is not part of these figures.
+// headless into the framebuffer by PaintCanvas (median of 200 frames); the
+// same frame painted whole, as after a resize; and the step that presents a
+// frame: the wx canvas's own code, which copies what changed into the
+// surface the toolkit paints. The X server's own work is not part of these
+// figures.
 #include <benchmark/benchmark.h>
-#include <wx/rawbmp.h>
 
 #include <cstdlib>
 #include <vector>
@@ -65,12 +65,16 @@ void StartExercise() {
   Input().MouseY = ButtonTyp::FindeId(5)->Y + 20;
 }
 
-// Every frame mid-way through both fades, with credits still counting.
+// Every frame mid-way through both fades, each a step further than in the
+// frame before (so that no two frames in a row look alike), with credits
+// still counting.
 void SetUpFrame() {
+  static int step = 0;
+  step = (step + 1) % 4;
   Clock().Advance(50);
   const std::int64_t now = Clock().Millis();
-  Screen().MessageFadeUntil = now + 250;
-  Practice().SmileyUntil = now + 2900;
+  Screen().MessageFadeUntil = now + 200 + 50 * step;
+  Practice().SmileyUntil = now + 2800 + 50 * step;
   if (Practice().PendingCredits == 0) Practice().PendingCredits = 10;
 }
 
@@ -91,22 +95,59 @@ BENCHMARK(BM_ExerciseFrame)
     ->ReportAggregatesOnly(true)
     ->MeasureProcessCPUTime();
 
-// Whether the bitmap shows the frame's colours, pixel for pixel.
-bool ShowsFrame(wxBitmap& bitmap, const draw::Framebuffer& fb) {
-  wxNativePixelData data(bitmap);
-  if (!data || bitmap.GetWidth() != fb.Width() || bitmap.GetHeight() != fb.Height()) return false;
-  wxNativePixelData::Iterator row(data);
-  for (int y = 0; y < fb.Height(); ++y, row.OffsetY(data, 1)) {
-    wxNativePixelData::Iterator p = row;
-    for (int x = 0; x < fb.Width(); ++x, ++p) {
+// The same frame with nothing kept from the last one: every pixel painted.
+void BM_WholeExerciseFrame(benchmark::State& state) {
+  StartExercise();
+  for (auto _ : state) {
+    state.PauseTiming();
+    SetUpFrame();
+    gui::FrameOf(App().MainCanvas).DamageAll();
+    state.ResumeTiming();
+    PaintCanvas();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_WholeExerciseFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(200)
+    ->ReportAggregatesOnly(true)
+    ->MeasureProcessCPUTime();
+
+// A frame that shows what the last one showed: the mouse resting, nothing
+// fading or counting.
+void BM_UnchangedFrame(benchmark::State& state) {
+  StartExercise();
+  Screen().MessageFadeUntil = 0;
+  Practice().SmileyUntil = 0;
+  Practice().PendingCredits = 0;
+  PaintCanvas();
+  for (auto _ : state) {
+    PaintCanvas();
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// Whether the surface shows the frame's colours, pixel for pixel.
+bool ShowsFrame(const gui::wxb::FrameSurface& surface, const draw::Framebuffer& fb) {
+  cairo_surface_t* s = surface.Surface();
+  if (!s || cairo_image_surface_get_width(s) != fb.Width() || cairo_image_surface_get_height(s) != fb.Height())
+    return false;
+  cairo_surface_flush(s);
+  const unsigned char* base = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < fb.Height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(base + static_cast<std::size_t>(y) * stride);
+    for (int x = 0; x < fb.Width(); ++x) {
       const draw::Rgba c = fb.Pixel(x, y);
-      if (p.Red() != c.r || p.Green() != c.g || p.Blue() != c.b) return false;
+      if ((row[x] & 0xFFFFFFu) != ((std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b)) return false;
     }
   }
   return true;
 }
 
-// What the wx canvas does with a frame that changed.
+// What the wx canvas does with a frame that changed everywhere.
 void BM_PresentFrame(benchmark::State& state) {
   StartExercise();
   // An exercise frame to convert, painted once: painted before every round,
@@ -117,18 +158,17 @@ void BM_PresentFrame(benchmark::State& state) {
     PaintCanvas();
     painted = true;
   }
-  const draw::Framebuffer& fb = gui::FrameOf(App().MainCanvas);
-  std::vector<std::uint8_t> last;
-  wxBitmap bitmap;
-  // The canvas keeps its bitmap and last frame from one frame to the next.
-  if (!gui::wxb::ConvertFrame(fb, last, bitmap) || !ShowsFrame(bitmap, fb)) {
-    state.SkipWithError("the bitmap does not show the frame");
+  draw::Framebuffer& fb = gui::FrameOf(App().MainCanvas);
+  // The canvas keeps its surface from one frame to the next.
+  gui::wxb::FrameSurface surface;
+  if (surface.Update(fb).empty() || !ShowsFrame(surface, fb)) {
+    state.SkipWithError("the surface does not show the frame");
     return;
   }
   for (auto _ : state) {
-    last[0] ^= 1;  // a changed frame, as the canvas sees one
-    if (!gui::wxb::ConvertFrame(fb, last, bitmap)) state.SkipWithError("frame unchanged");
-    benchmark::DoNotOptimize(bitmap);
+    fb.DamageAll();
+    if (surface.Update(fb).empty()) state.SkipWithError("frame unchanged");
+    benchmark::DoNotOptimize(surface.Surface());
   }
 }
 BENCHMARK(BM_PresentFrame)

@@ -143,7 +143,8 @@ void PaintCanvas() {
   Input().PressUnseenByFrame = false;
   draw::Canvas2D& p = Painter();
   draw::Framebuffer& fb = gui::FrameOf(App().MainCanvas);
-  p.Target(&fb);
+  // The scene is described anew every tick; only what changed is painted.
+  p.BeginFrame(&fb);
   p.SetAlpha(1.0);
   p.SetColor(255, 255, 255);
   p.SetScale(1, 1);
@@ -168,6 +169,7 @@ void PaintCanvas() {
     Noten::Draw();
     Noten::ChangeOneAtMaus();
   }
+  p.EndFrame();
   gui::Flip(App().MainCanvas);
   PaintShownWindows();
   ReportFirstFrame();

@@ -473,13 +473,14 @@ void LektionenAssistent::PaintCanvas() {
   WizardState& w = Wizard();
   if (w.Canvas == gui::kNone) return;
   draw::Canvas2D& p = Painter();
-  p.Target(&gui::FrameOf(w.Canvas));
+  p.BeginFrame(&gui::FrameOf(w.Canvas));
   p.ResetState();
   p.SetClsColor(255, 245, 235);
   p.Cls();
   w.WizardText.Draw();
   p.SetAlpha(1.0);
   DrawWizardOverlay();
+  p.EndFrame();
   gui::Flip(w.Canvas);
 }
 

@@ -5,6 +5,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -75,6 +77,38 @@ inline std::uint32_t Lerp(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
   return rb | (ga << 8);
 }
 
+// Adds [x0, x1) x [y0, y1) to a few disjoint rectangles: one that meets
+// others takes them in, and past a handful all become their common bounds.
+void AddDisjoint(std::vector<PixelRect>& rects, int x0, int y0, int x1, int y1) {
+  constexpr std::size_t kMaxRects = 12;
+  if (x1 <= x0 || y1 <= y0) return;
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      const PixelRect& r = rects[i];
+      if (r.x < x1 && x0 < r.x + r.w && r.y < y1 && y0 < r.y + r.h) {
+        x0 = std::min(x0, r.x);
+        y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.w);
+        y1 = std::max(y1, r.y + r.h);
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+        merged = true;
+        break;
+      }
+    }
+  }
+  rects.push_back(PixelRect{x0, y0, x1 - x0, y1 - y0});
+  if (rects.size() <= kMaxRects) return;
+  int ax0 = x0, ay0 = y0, ax1 = x1, ay1 = y1;
+  for (const PixelRect& r : rects) {
+    ax0 = std::min(ax0, r.x);
+    ay0 = std::min(ay0, r.y);
+    ax1 = std::max(ax1, r.x + r.w);
+    ay1 = std::max(ay1, r.y + r.h);
+  }
+  rects.assign(1, PixelRect{ax0, ay0, ax1 - ax0, ay1 - ay0});
+}
+
 }  // namespace
 
 void PrintTo(const Rgba& c, std::ostream* os) {
@@ -91,6 +125,7 @@ void Framebuffer::Resize(int width, int height) {
   height_ = std::max(0, height);
   pixels_.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
   for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 255;
+  DamageAll();
 }
 
 Rgba Framebuffer::Pixel(int x, int y) const {
@@ -106,10 +141,48 @@ void Framebuffer::SetPixel(int x, int y, Rgba c) {
   p[1] = c.g;
   p[2] = c.b;
   p[3] = c.a;
+  drawn_.reset();
+  AddDamage(x, y, x + 1, y + 1);
 }
+
+std::uint8_t* Framebuffer::Data() {
+  DamageAll();
+  return pixels_.data();
+}
+
+std::vector<PixelRect> Framebuffer::TakeDamage() {
+  std::vector<PixelRect> out;
+  out.swap(damage_);
+  return out;
+}
+
+void Framebuffer::DamageAll() {
+  drawn_.reset();
+  damage_.clear();
+  if (width_ > 0 && height_ > 0) damage_.push_back(PixelRect{0, 0, width_, height_});
+}
+
+void Framebuffer::AddDamage(int x0, int y0, int x1, int y1) {
+  AddDisjoint(damage_, std::max(x0, 0), std::max(y0, 0), std::min(x1, width_), std::min(y1, height_));
+}
+
+// The drawing code writes pixels without counting each write as damage: it
+// accounts for what it touched itself.
+struct PixelAccess {
+  static std::uint8_t* Of(Framebuffer& fb) { return fb.pixels_.data(); }
+  static void Damage(Framebuffer& fb, int x0, int y0, int x1, int y1) { fb.AddDamage(x0, y0, x1, y1); }
+  static void Forget(Framebuffer& fb) { fb.drawn_.reset(); }
+  static const DrawList* Drawn(const Framebuffer& fb) { return fb.drawn_.get(); }
+  static void SetDrawn(Framebuffer& fb, std::shared_ptr<const DrawList> list) { fb.drawn_ = std::move(list); }
+};
 
 // ---------------------------------------------------------------------------
 // Image
+
+Image::Image() {
+  static std::atomic<std::uint64_t> next{1};
+  serial_ = next.fetch_add(1, std::memory_order_relaxed);
+}
 
 std::shared_ptr<Image> Image::FromPixels(int width, int height, std::vector<Rgba> pixels) {
   if (width <= 0 || height <= 0 || pixels.size() != static_cast<std::size_t>(width) * height) return nullptr;
@@ -362,7 +435,7 @@ void FilteredBlit(Framebuffer& fb, int cx0, int cy0, int cx1, int cy1, const std
                   const std::vector<Tap>& rows, Fetch fetch, const FilterPaint& paint) {
   for (int y = cy0; y < cy1; ++y) {
     const Tap& ty = rows[static_cast<std::size_t>(y - cy0)];
-    std::uint8_t* d = fb.Data() + (static_cast<std::size_t>(y) * fb.Width() + cx0) * 4;
+    std::uint8_t* d = PixelAccess::Of(fb) + (static_cast<std::size_t>(y) * fb.Width() + cx0) * 4;
     for (int x = cx0; x < cx1; ++x, d += 4) {
       const Tap& tx = cols[static_cast<std::size_t>(x - cx0)];
       std::uint32_t s = Lerp(fetch(tx.i0, ty.i0), fetch(tx.i1, ty.i0), tx.w);
@@ -381,9 +454,60 @@ FilterPaint MakeFilterPaint(Blend blend, std::uint8_t alpha, std::uint8_t r, std
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Canvas2D: recorded calls
+
+namespace {
+enum class Op : std::uint8_t { Cls, Rect, Oval, Image, Text };
+}  // namespace
+
+struct Canvas2D::State {
+  std::uint8_t r = 255, g = 255, b = 255;
+  double alpha = 1.0, sx = 1.0, sy = 1.0;
+  Blend blend = Blend::Alpha;
+  int vx = 0, vy = 0, vw = 0, vh = 0;
+  std::uint8_t clsR = 0, clsG = 0, clsB = 0;
+  std::shared_ptr<ImageFont> font;
+};
+
+struct Canvas2D::Command {
+  Op op;
+  std::array<double, 8> a{};  // position and size, then the source rectangle of a picture
+  const Image* image = nullptr;
+  std::uint64_t imageSerial = 0;
+  int frame = 0, frameW = 0, frameH = 0;
+  std::string text;
+  State state;
+  Box box;  // every pixel the call may touch
+
+  // Whether both calls leave the same pixels, whatever is beneath them.
+  bool Same(const Command& o) const {
+    if (op != o.op || box.x0 != o.box.x0 || box.y0 != o.box.y0 || box.x1 != o.box.x1 || box.y1 != o.box.y1)
+      return false;
+    const State& s = state;
+    const State& t = o.state;
+    if (op == Op::Cls) return s.clsR == t.clsR && s.clsG == t.clsG && s.clsB == t.clsB;
+    if (a != o.a || s.r != t.r || s.g != t.g || s.b != t.b || s.alpha != t.alpha || s.blend != t.blend ||
+        s.sx != t.sx || s.sy != t.sy)
+      return false;
+    if (op == Op::Image)
+      return imageSerial == o.imageSerial && frame == o.frame && frameW == o.frameW && frameH == o.frameH;
+    if (op == Op::Text) return s.font == t.font && text == o.text;
+    return true;
+  }
+};
+
+struct DrawList {
+  std::vector<Canvas2D::Command> commands;
+};
+
+// ---------------------------------------------------------------------------
 // Canvas2D: state
 
+Canvas2D::Canvas2D() = default;
+Canvas2D::~Canvas2D() = default;
+
 void Canvas2D::Target(Framebuffer* fb) {
+  if (recording_) EndFrame();
   fb_ = fb;
   vx_ = vy_ = 0;
   vw_ = fb ? fb->Width() : 0;
@@ -424,7 +548,9 @@ void Canvas2D::ResetState() {
   r_ = g_ = b_ = 255;
   alpha_ = 1.0;
   sx_ = sy_ = 1.0;
-  Target(fb_);
+  vx_ = vy_ = 0;
+  vw_ = fb_ ? fb_->Width() : 0;
+  vh_ = fb_ ? fb_->Height() : 0;
 }
 
 Canvas2D::Box Canvas2D::ClipBox() const {
@@ -434,7 +560,14 @@ Canvas2D::Box Canvas2D::ClipBox() const {
   whole.y1 = fb_->Height();
   // The framebuffer may have been resized since the viewport was set.
   if (static_cast<std::size_t>(whole.x1) * whole.y1 == 0) return Box{};
-  return whole.Cut(vx_, vy_, static_cast<std::int64_t>(vx_) + vw_, static_cast<std::int64_t>(vy_) + vh_);
+  const Box view = whole.Cut(vx_, vy_, static_cast<std::int64_t>(vx_) + vw_, static_cast<std::int64_t>(vy_) + vh_);
+  return replaying_ ? view.Cut(limitX0_, limitY0_, limitX1_, limitY1_) : view;
+}
+
+void Canvas2D::Touched(const Box& b) {
+  if (replaying_ || b.Empty() || !fb_) return;
+  PixelAccess::Forget(*fb_);
+  PixelAccess::Damage(*fb_, b.x0, b.y0, b.x1, b.y1);
 }
 
 Canvas2D::Paint Canvas2D::CurrentPaint() const {
@@ -451,34 +584,45 @@ Canvas2D::Paint Canvas2D::CurrentPaint() const {
 // Canvas2D: drawing
 
 void Canvas2D::Cls() {
+  if (recording_) return Record(Command{Op::Cls});
   const Box clip = ClipBox();
   if (clip.Empty()) return;
+  Touched(clip);
   for (int y = clip.y0; y < clip.y1; ++y) {
-    std::uint8_t* d = fb_->Data() + (static_cast<std::size_t>(y) * fb_->Width() + clip.x0) * 4;
+    std::uint8_t* d = PixelAccess::Of(*fb_) + (static_cast<std::size_t>(y) * fb_->Width() + clip.x0) * 4;
     FillSpan(d, clip.x1 - clip.x0, Blend::Solid, clsR_, clsG_, clsB_, 255);
   }
 }
 
-void Canvas2D::DrawRect(double x, double y, double w, double h) {
-  if (!AllFinite({x, y, w * sx_, h * sy_})) return;
+Canvas2D::Box Canvas2D::RectBox(double x, double y, double w, double h) const {
+  if (!AllFinite({x, y, w * sx_, h * sy_})) return Box{};
   const Box clip = ClipBox();
-  if (clip.Empty()) return;
-  const Box box = clip.Cut(RoundPos(x), RoundPos(y), RoundPos(x + w * sx_), RoundPos(y + h * sy_));
+  if (clip.Empty()) return Box{};
+  return clip.Cut(RoundPos(x), RoundPos(y), RoundPos(x + w * sx_), RoundPos(y + h * sy_));
+}
+
+void Canvas2D::DrawRect(double x, double y, double w, double h) {
+  if (recording_) return Record(Command{Op::Rect, {x, y, w, h}});
+  const Box box = RectBox(x, y, w, h);
   if (box.Empty()) return;
+  Touched(box);
   const Paint p = CurrentPaint();
   for (int row = box.y0; row < box.y1; ++row) {
-    std::uint8_t* d = fb_->Data() + (static_cast<std::size_t>(row) * fb_->Width() + box.x0) * 4;
+    std::uint8_t* d = PixelAccess::Of(*fb_) + (static_cast<std::size_t>(row) * fb_->Width() + box.x0) * 4;
     FillSpan(d, box.x1 - box.x0, p.blend, p.r, p.g, p.b, p.alpha);
   }
 }
 
 void Canvas2D::DrawOval(double x, double y, double w, double h) {
-  if (!AllFinite({x, y, w * sx_, h * sy_})) return;
-  const Box clip = ClipBox();
-  if (clip.Empty()) return;
+  if (recording_) return Record(Command{Op::Oval, {x, y, w, h}});
+  PaintOval(x, y, w, h, true);
+}
+
+Canvas2D::Box Canvas2D::PaintOval(double x, double y, double w, double h, bool paint) {
+  const Box box = RectBox(x, y, w, h);
+  if (box.Empty() || !paint) return box;
+  Touched(box);
   const std::int64_t x0 = RoundPos(x), y0 = RoundPos(y), x1 = RoundPos(x + w * sx_), y1 = RoundPos(y + h * sy_);
-  const Box box = clip.Cut(x0, y0, x1, y1);
-  if (box.Empty()) return;
   const Paint p = CurrentPaint();
   // A pixel belongs to the oval when its centre lies inside the ellipse
   // inscribed in the rounded rectangle; each row is one span.
@@ -492,28 +636,38 @@ void Canvas2D::DrawOval(double x, double y, double w, double h) {
     const Box span = box.Cut(static_cast<std::int64_t>(std::ceil(cx - half - 0.5)), row,
                              static_cast<std::int64_t>(std::floor(cx + half - 0.5)) + 1, row + 1);
     if (span.Empty()) continue;
-    std::uint8_t* d = fb_->Data() + (static_cast<std::size_t>(row) * fb_->Width() + span.x0) * 4;
+    std::uint8_t* d = PixelAccess::Of(*fb_) + (static_cast<std::size_t>(row) * fb_->Width() + span.x0) * 4;
     FillSpan(d, span.x1 - span.x0, p.blend, p.r, p.g, p.b, p.alpha);
   }
+  return box;
 }
 
 void Canvas2D::DrawImage(const Image& img, double x, double y, int frame) {
   const double fw = img.FrameWidth(), fh = img.FrameHeight();
-  DrawFramePart(img, frame, 0, 0, fw, fh, x, y, x + fw * sx_, y + fh * sy_);
+  DrawSubImageRect(img, x, y, fw, fh, 0, 0, fw, fh, frame);
 }
 
 void Canvas2D::DrawSubImageRect(const Image& img, double x, double y, double w, double h, double sx, double sy,
                                 double sw, double sh, int frame) {
-  DrawFramePart(img, frame, sx, sy, sw, sh, x, y, x + w * sx_, y + h * sy_);
+  if (recording_) {
+    Command c{Op::Image, {x, y, w, h, sx, sy, sw, sh}};
+    c.image = &img;
+    c.imageSerial = img.Serial();
+    c.frame = frame;
+    c.frameW = img.FrameWidth();
+    c.frameH = img.FrameHeight();
+    return Record(std::move(c));
+  }
+  DrawFramePart(img, frame, sx, sy, sw, sh, x, y, x + w * sx_, y + h * sy_, true);
 }
 
-void Canvas2D::DrawFramePart(const Image& img, int frame, double sx, double sy, double sw, double sh, double x0,
-                             double y0, double x1, double y1) {
-  if (frame < 0 || frame >= img.FrameCount()) return;
-  if (!AllFinite({sx, sy, sw, sh, x0, y0, x1, y1})) return;
-  if (!(sw > 0 && sh > 0 && x1 > x0 && y1 > y0)) return;
+Canvas2D::Box Canvas2D::DrawFramePart(const Image& img, int frame, double sx, double sy, double sw, double sh,
+                                      double x0, double y0, double x1, double y1, bool paint) {
+  if (frame < 0 || frame >= img.FrameCount()) return Box{};
+  if (!AllFinite({sx, sy, sw, sh, x0, y0, x1, y1})) return Box{};
+  if (!(sw > 0 && sh > 0 && x1 > x0 && y1 > y0)) return Box{};
   const Box clip = ClipBox();
-  if (clip.Empty()) return;
+  if (clip.Empty()) return Box{};
 
   // Cut the source rectangle to the frame and the target rectangle with it, so
   // that nothing outside the frame is ever sampled.
@@ -521,7 +675,7 @@ void Canvas2D::DrawFramePart(const Image& img, int frame, double sx, double sy, 
   const double kx = (x1 - x0) / sw, ky = (y1 - y0) / sh;
   const double cx0 = std::max(sx, 0.0), cy0 = std::max(sy, 0.0);
   const double cx1 = std::min(sx + sw, fw), cy1 = std::min(sy + sh, fh);
-  if (!(cx1 > cx0 && cy1 > cy0)) return;
+  if (!(cx1 > cx0 && cy1 > cy0)) return Box{};
   x1 = x0 + (cx1 - sx) * kx;
   y1 = y0 + (cy1 - sy) * ky;
   x0 += (cx0 - sx) * kx;
@@ -529,7 +683,8 @@ void Canvas2D::DrawFramePart(const Image& img, int frame, double sx, double sy, 
 
   const std::int64_t tx0 = RoundPos(x0), ty0 = RoundPos(y0), tx1 = RoundPos(x1), ty1 = RoundPos(y1);
   const Box box = clip.Cut(tx0, ty0, tx1, ty1);
-  if (box.Empty()) return;
+  if (box.Empty() || !paint) return box;
+  Touched(box);
 
   const int cols = img.Width() / img.FrameWidth();
   const int originX = (frame % cols) * img.FrameWidth(), originY = (frame / cols) * img.FrameHeight();
@@ -543,10 +698,10 @@ void Canvas2D::DrawFramePart(const Image& img, int frame, double sx, double sy, 
     for (int row = box.y0; row < box.y1; ++row) {
       const int srcY = originY + static_cast<int>(cy0) + static_cast<int>(row - ty0);
       const Rgba* s = img.Data() + static_cast<std::size_t>(srcY) * img.Width() + srcX;
-      std::uint8_t* d = fb_->Data() + (static_cast<std::size_t>(row) * fb_->Width() + box.x0) * 4;
+      std::uint8_t* d = PixelAccess::Of(*fb_) + (static_cast<std::size_t>(row) * fb_->Width() + box.x0) * 4;
       BlitRow(d, s, box.x1 - box.x0, p.blend, tint, p.alpha);
     }
-    return;
+    return box;
   }
 
   std::vector<Tap> colTaps, rowTaps;
@@ -559,6 +714,7 @@ void Canvas2D::DrawFramePart(const Image& img, int frame, double sx, double sy, 
   const auto fetch = [px, stride](int i, int j) { return px[static_cast<std::size_t>(j) * stride + i]; };
   FilteredBlit(*fb_, box.x0, box.y0, box.x1, box.y1, colTaps, rowTaps, fetch,
                MakeFilterPaint(p.blend, p.alpha, p.r, p.g, p.b, false));
+  return box;
 }
 
 int Canvas2D::TextWidth(std::string_view utf8) const { return font_ ? font_->TextWidth(utf8) : 0; }
@@ -566,9 +722,30 @@ int Canvas2D::TextWidth(std::string_view utf8) const { return font_ ? font_->Tex
 int Canvas2D::TextHeight(std::string_view utf8) const { return font_ ? font_->TextHeight(utf8) : 0; }
 
 void Canvas2D::DrawText(std::string_view utf8, double x, double y) {
-  if (!font_ || utf8.empty() || !AllFinite({x, y, sx_, sy_}) || !(sx_ > 0 && sy_ > 0)) return;
+  if (recording_) {
+    Command c{Op::Text, {x, y}};
+    c.text.assign(utf8);
+    return Record(std::move(c));
+  }
+  PaintText(utf8, x, y, true);
+}
+
+Canvas2D::Box Canvas2D::PaintText(std::string_view utf8, double x, double y, bool paint) {
+  Box all{0, 0, 0, 0};
+  const auto take = [&all](const Box& b) {
+    if (b.Empty()) return;
+    if (all.Empty()) {
+      all = b;
+      return;
+    }
+    all.x0 = std::min(all.x0, b.x0);
+    all.y0 = std::min(all.y0, b.y0);
+    all.x1 = std::max(all.x1, b.x1);
+    all.y1 = std::max(all.y1, b.y1);
+  };
+  if (!font_ || utf8.empty() || !AllFinite({x, y, sx_, sy_}) || !(sx_ > 0 && sy_ > 0)) return all;
   const Box clip = ClipBox();
-  if (clip.Empty()) return;
+  if (clip.Empty()) return all;
   const Paint p = CurrentPaint();
   ImageFont::Impl& f = font_->impl();
   const bool unscaled = sx_ == 1.0 && sy_ == 1.0;
@@ -582,10 +759,13 @@ void Canvas2D::DrawText(std::string_view utf8, double x, double y) {
       const std::int64_t gx = ox + pen + g.left, gy = oy + f.ascender - g.top;
       const Box box = clip.Cut(gx, gy, gx + g.width, gy + g.height);
       if (box.Empty()) return;
+      take(box);
+      if (!paint) return;
+      Touched(box);
       for (int row = box.y0; row < box.y1; ++row) {
         const std::uint8_t* cov =
             &g.coverage[static_cast<std::size_t>(row - gy) * g.width + static_cast<std::size_t>(box.x0 - gx)];
-        std::uint8_t* d = fb_->Data() + (static_cast<std::size_t>(row) * fb_->Width() + box.x0) * 4;
+        std::uint8_t* d = PixelAccess::Of(*fb_) + (static_cast<std::size_t>(row) * fb_->Width() + box.x0) * 4;
         CoverageRow(d, cov, box.x1 - box.x0, p.blend, p.r, p.g, p.b, p.alpha);
       }
       return;
@@ -596,6 +776,9 @@ void Canvas2D::DrawText(std::string_view utf8, double x, double y) {
     const std::int64_t tx1 = RoundPos(gx0 + g.width * sx_), ty1 = RoundPos(gy0 + g.height * sy_);
     const Box box = clip.Cut(tx0, ty0, tx1, ty1);
     if (box.Empty()) return;
+    take(box);
+    if (!paint) return;
+    Touched(box);
     MakeTaps(colTaps, box.x0, box.x1, tx0, tx1, 0.0, g.width, 0, g.width);
     MakeTaps(rowTaps, box.y0, box.y1, ty0, ty1, 0.0, g.height, 0, g.height);
     const std::uint8_t* cov = g.coverage.data();
@@ -605,6 +788,131 @@ void Canvas2D::DrawText(std::string_view utf8, double x, double y) {
     };
     FilteredBlit(*fb_, box.x0, box.y0, box.x1, box.y1, colTaps, rowTaps, fetch, glyphPaint);
   });
+  return all;
+}
+
+// ---------------------------------------------------------------------------
+// Canvas2D: retained frames
+
+Canvas2D::State Canvas2D::SaveState() const {
+  return State{r_, g_, b_, alpha_, sx_, sy_, blend_, vx_, vy_, vw_, vh_, clsR_, clsG_, clsB_, font_};
+}
+
+void Canvas2D::RestoreState(const State& s) {
+  r_ = s.r;
+  g_ = s.g;
+  b_ = s.b;
+  alpha_ = s.alpha;
+  sx_ = s.sx;
+  sy_ = s.sy;
+  blend_ = s.blend;
+  vx_ = s.vx;
+  vy_ = s.vy;
+  vw_ = s.vw;
+  vh_ = s.vh;
+  clsR_ = s.clsR;
+  clsG_ = s.clsG;
+  clsB_ = s.clsB;
+  font_ = s.font;
+}
+
+void Canvas2D::BeginFrame(Framebuffer* fb) {
+  Target(fb);
+  if (fb) recording_ = std::make_unique<DrawList>();
+}
+
+void Canvas2D::Record(Command c) {
+  const auto& a = c.a;
+  switch (c.op) {
+    case Op::Cls: c.box = ClipBox(); break;
+    case Op::Rect:
+    case Op::Oval: c.box = RectBox(a[0], a[1], a[2], a[3]); break;
+    case Op::Image:
+      c.box = DrawFramePart(*c.image, c.frame, a[4], a[5], a[6], a[7], a[0], a[1], a[0] + a[2] * sx_,
+                            a[1] + a[3] * sy_, false);
+      break;
+    case Op::Text: c.box = PaintText(c.text, a[0], a[1], false); break;
+  }
+  if (c.box.Empty()) return;  // draws nothing: no part of the picture
+  c.state = SaveState();
+  if (c.op != Op::Text) c.state.font.reset();
+  recording_->commands.push_back(std::move(c));
+}
+
+void Canvas2D::Replay(const Command& c) {
+  RestoreState(c.state);
+  const auto& a = c.a;
+  switch (c.op) {
+    case Op::Cls: Cls(); break;
+    case Op::Rect: DrawRect(a[0], a[1], a[2], a[3]); break;
+    case Op::Oval: DrawOval(a[0], a[1], a[2], a[3]); break;
+    case Op::Image: DrawSubImageRect(*c.image, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], c.frame); break;
+    case Op::Text: DrawText(c.text, a[0], a[1]); break;
+  }
+}
+
+void Canvas2D::EndFrame() {
+  if (!recording_) return;
+  std::shared_ptr<const DrawList> frame(std::move(recording_));
+  if (!fb_) return;
+  const std::vector<Command>& now = frame->commands;
+
+  // Where the two frames differ: the calls of each that have no equal
+  // partner, matched in order. A pixel outside all of them is covered by the
+  // same calls in the same order in both frames, so it keeps its colour.
+  std::vector<PixelRect> changed;
+  const auto mark = [&changed](const Command& c) { AddDisjoint(changed, c.box.x0, c.box.y0, c.box.x1, c.box.y1); };
+  const DrawList* last = PixelAccess::Drawn(*fb_);
+  if (!last) {
+    AddDisjoint(changed, 0, 0, fb_->Width(), fb_->Height());
+  } else {
+    // A call added or left out is found by looking a few calls ahead.
+    constexpr std::size_t kLookAhead = 8;
+    const std::vector<Command>& before = last->commands;
+    std::size_t i = 0, j = 0;
+    while (i < now.size() && j < before.size()) {
+      if (now[i].Same(before[j])) {
+        ++i;
+        ++j;
+        continue;
+      }
+      std::size_t added = 0, dropped = 0;
+      for (std::size_t d = 1; d <= kLookAhead && !added && !dropped; ++d) {
+        if (i + d < now.size() && now[i + d].Same(before[j]))
+          added = d;
+        else if (j + d < before.size() && now[i].Same(before[j + d]))
+          dropped = d;
+      }
+      if (added) {
+        for (; added > 0; --added) mark(now[i++]);
+      } else if (dropped) {
+        for (; dropped > 0; --dropped) mark(before[j++]);
+      } else {
+        mark(now[i++]);
+        mark(before[j++]);
+      }
+    }
+    for (; i < now.size(); ++i) mark(now[i]);
+    for (; j < before.size(); ++j) mark(before[j]);
+  }
+
+  // Paint every call of the frame again, cut to each changed rectangle.
+  if (!changed.empty()) {
+    const State user = SaveState();
+    replaying_ = true;
+    for (const PixelRect& r : changed) {
+      limitX0_ = r.x;
+      limitY0_ = r.y;
+      limitX1_ = r.x + r.w;
+      limitY1_ = r.y + r.h;
+      for (const Command& c : now)
+        if (c.box.x0 < limitX1_ && limitX0_ < c.box.x1 && c.box.y0 < limitY1_ && limitY0_ < c.box.y1) Replay(c);
+      PixelAccess::Damage(*fb_, r.x, r.y, r.x + r.w, r.y + r.h);
+    }
+    replaying_ = false;
+    RestoreState(user);
+  }
+  PixelAccess::SetDrawn(*fb_, std::move(frame));
 }
 
 }  // namespace zelvio::draw

@@ -43,7 +43,17 @@ struct Rgba {
 // Writes "(r,g,b,a)"; GoogleTest finds it by argument lookup to print pixels.
 void PrintTo(const Rgba& c, std::ostream* os);
 
+// A rectangle of pixels: columns [x, x + w), rows [y, y + h).
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+struct DrawList;  // the drawing calls of one retained frame (Canvas2D::BeginFrame)
+
 // A block of pixels that the drawing layer renders into and a canvas shows.
+// It keeps account of where its pixels changed, so that only those parts are
+// shown anew.
 class Framebuffer {
  public:
   Framebuffer() = default;
@@ -55,19 +65,33 @@ class Framebuffer {
   // Out-of-range reads return transparent black.
   Rgba Pixel(int x, int y) const;
   void SetPixel(int x, int y, Rgba c);
-  // Row-major, 4 bytes per pixel in the order R, G, B, A.
+  // Row-major, 4 bytes per pixel in the order R, G, B, A. Writable access
+  // counts the whole buffer as changed.
   const std::uint8_t* Data() const { return pixels_.data(); }
-  std::uint8_t* Data() { return pixels_.data(); }
+  std::uint8_t* Data();
+
+  // Where pixels may have changed since the last TakeDamage: a few disjoint
+  // rectangles inside the buffer (none when nothing changed).
+  const std::vector<PixelRect>& Damage() const { return damage_; }
+  std::vector<PixelRect> TakeDamage();
+  // Counts the whole buffer as changed (its picture was lost elsewhere).
+  void DamageAll();
 
  private:
+  friend struct PixelAccess;
+  void AddDamage(int x0, int y0, int x1, int y1);
   int width_ = 0, height_ = 0;
   std::vector<std::uint8_t> pixels_;
+  std::vector<PixelRect> damage_;
+  // What the last retained frame drew here; dropped by any other change.
+  std::shared_ptr<const DrawList> drawn_;
 };
 
 // A decoded picture, optionally cut into equal frames laid out left to right
 // (and then top to bottom) as an image strip.
 class Image {
  public:
+  Image();
   // Decodes PNG bytes (any colour type, converted to RGBA). Null on failure.
   static std::shared_ptr<Image> DecodePng(std::string_view bytes);
   // Wraps pixels already in memory (tests, generated pictures).
@@ -87,8 +111,11 @@ class Image {
   // The same pixels premultiplied by their alpha, packed as 0xAABBGGRR; made on
   // first use (scaled drawing filters these) and kept, as pixels never change.
   const std::vector<std::uint32_t>& Premultiplied() const;
+  // Tells pictures apart for the whole run, where an address may be reused.
+  std::uint64_t Serial() const { return serial_; }
 
  private:
+  std::uint64_t serial_;
   int width_ = 0, height_ = 0, frameW_ = 0, frameH_ = 0;
   std::vector<Rgba> pixels_;
   mutable std::vector<std::uint32_t> premultiplied_;
@@ -127,10 +154,29 @@ enum class Blend {
 };
 
 // Drawing context over one framebuffer.
+//
+// Retained frames: between BeginFrame and EndFrame the drawing calls are
+// recorded instead of painted, and EndFrame paints only where they differ
+// from the calls of the last frame drawn that way into the same framebuffer.
+// Every pixel then ends as painting the calls at once would leave it, as long
+// as a frame covers what it draws on (a frame that starts with Cls does);
+// a frame like the last one costs no painting at all.
 class Canvas2D {
  public:
-  // Draw into this framebuffer from now on. The viewport is reset to the whole buffer.
+  Canvas2D();
+  ~Canvas2D();
+  Canvas2D(const Canvas2D&) = delete;
+  Canvas2D& operator=(const Canvas2D&) = delete;
+
+  // Draw into this framebuffer from now on. The viewport is reset to the
+  // whole buffer. Ends a retained frame still open.
   void Target(Framebuffer* fb);
+  // Targets fb and records the drawing calls until EndFrame.
+  void BeginFrame(Framebuffer* fb);
+  // Paints what changed since the target's last retained frame; the drawing
+  // state stays as the frame's calls left it.
+  void EndFrame();
+  bool InFrame() const { return recording_ != nullptr; }
   Framebuffer* CurrentTarget() const { return fb_; }
 
   void SetColor(int r, int g, int b);
@@ -165,14 +211,32 @@ class Canvas2D {
   void ResetState();
 
  private:
-  struct Box;    // a clip rectangle in target pixels
-  struct Paint;  // the drawing state one pixel loop needs
+  struct Box;      // a clip rectangle in target pixels
+  struct Paint;    // the drawing state one pixel loop needs
+  struct Command;  // one recorded drawing call
+  friend struct DrawList;
+  struct State;    // the drawing state a call depends on
   Box ClipBox() const;
   Paint CurrentPaint() const;
+  State SaveState() const;
+  void RestoreState(const State& s);
+  // Each drawing call in two steps: where it paints, and painting. With
+  // paint false nothing is drawn; the box is the pixels it would touch.
+  Box RectBox(double x, double y, double w, double h) const;
+  Box PaintOval(double x, double y, double w, double h, bool paint);
   // Draws the source rectangle of a frame (frame pixels) into the target
   // rectangle from (x0, y0) to (x1, y1), before rounding.
-  void DrawFramePart(const Image& img, int frame, double sx, double sy, double sw, double sh, double x0, double y0,
-                     double x1, double y1);
+  Box DrawFramePart(const Image& img, int frame, double sx, double sy, double sw, double sh, double x0, double y0,
+                    double x1, double y1, bool paint);
+  Box PaintText(std::string_view utf8, double x, double y, bool paint);
+  // After painting immediately: the pixels changed outside any retained frame.
+  void Touched(const Box& b);
+  void Record(Command c);
+  void Replay(const Command& c);
+
+  std::unique_ptr<DrawList> recording_;  // the frame being recorded, if any
+  bool replaying_ = false;
+  int limitX0_ = 0, limitY0_ = 0, limitX1_ = 0, limitY1_ = 0;  // replay clip, when replaying
 
   Framebuffer* fb_ = nullptr;
   std::uint8_t r_ = 255, g_ = 255, b_ = 255;

@@ -133,7 +133,8 @@ class Backend {
   virtual void Created(Gadget g, const Record& r) = 0;
   virtual void Changed(Gadget g, const Record& r) = 0;  // text, state, items, shape, visibility
   virtual void Destroyed(Gadget g) = 0;
-  virtual void Present(Gadget canvas, const draw::Framebuffer& fb) = 0;
+  // Shows what changed in the canvas's frame (its damage, which it takes).
+  virtual void Present(Gadget canvas, draw::Framebuffer& fb) = 0;
   virtual void RequestPaint(Gadget canvas) = 0;
   virtual void RefreshMenuBar(Gadget window) = 0;
   virtual void SetFocus(Gadget g) = 0;

@@ -60,7 +60,7 @@ class SynchronousToolkit : public gui::Backend {
     gui::Dispatch(gui::Event{gui::EventKind::WindowSize, g, 0, r.shape.w, r.shape.h});
   }
   void Destroyed(gui::Gadget) override {}
-  void Present(gui::Gadget, const draw::Framebuffer&) override {}
+  void Present(gui::Gadget, draw::Framebuffer&) override {}
   void RequestPaint(gui::Gadget) override {}
   void RefreshMenuBar(gui::Gadget) override {}
   void SetFocus(gui::Gadget) override {}

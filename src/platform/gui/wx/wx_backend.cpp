@@ -3,6 +3,7 @@
 
 #include <wx/display.h>
 #include <wx/gauge.h>
+#include <wx/graphics.h>
 #include <wx/html/htmlwin.h>
 #include <wx/iconbndl.h>
 #include <wx/imagpng.h>
@@ -59,17 +60,20 @@ class CanvasPanel : public wxPanel {
     });
   }
 
-  void Show(const draw::Framebuffer& fb) {
-    if (!ConvertFrame(fb, last_, bitmap_)) return;
+  void Show(draw::Framebuffer& fb) {
+    const std::vector<draw::PixelRect> changed = frame_.Update(fb);
+    if (changed.empty()) return;
     presented_ = true;
-    Refresh(false);
+    for (const draw::PixelRect& r : changed) RefreshRect(wxRect(r.x, r.y, r.w, r.h), false);
     Update();
   }
 
  private:
   void OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
-    if (bitmap_.IsOk()) dc.DrawBitmap(bitmap_, 0, 0);
+    // The toolkit's own cairo context, clipped to what needs painting.
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext())
+      frame_.PaintOn(static_cast<cairo_t*>(gc->GetNativeContext()));
     // An expose the program did not cause asks it for a fresh frame.
     if (!presented_) CallAfter([id = id_] { Dispatch(Event{EventKind::CanvasPaint, id, 0, 0, 0}); });
     presented_ = false;
@@ -90,8 +94,7 @@ class CanvasPanel : public wxPanel {
   }
 
   Gadget id_;
-  wxBitmap bitmap_;
-  std::vector<std::uint8_t> last_;
+  FrameSurface frame_;
   bool presented_ = false;
   wxPoint lastMotion_{-1, -1};
 };
@@ -335,7 +338,7 @@ class WxBackend : public Backend {
     w->Destroy();
   }
 
-  void Present(Gadget canvas, const draw::Framebuffer& fb) override {
+  void Present(Gadget canvas, draw::Framebuffer& fb) override {
     if (auto* c = dynamic_cast<CanvasPanel*>(WindowFor(canvas))) c->Show(fb);
   }
 

@@ -1,45 +1,52 @@
 #include "platform/gui/wx/wx_frame.h"
 
-#include <wx/rawbmp.h>
-
+#include <cstdint>
 #include <cstring>
 
 namespace zelvio::gui::wxb {
 
-bool ConvertFrame(const draw::Framebuffer& fb, std::vector<std::uint8_t>& last, wxBitmap& bitmap) {
+FrameSurface::~FrameSurface() {
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+std::vector<draw::PixelRect> FrameSurface::Update(draw::Framebuffer& fb) {
   const int w = fb.Width(), h = fb.Height();
-  // The scene is drawn anew every tick, but most ticks change nothing on
-  // screen: an identical frame is not converted or sent to the display.
-  const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-  if (bitmap.IsOk() && bitmap.GetWidth() == w && bitmap.GetHeight() == h && last.size() == bytes &&
-      std::memcmp(last.data(), fb.Data(), bytes) == 0)
-    return false;
-  last.assign(fb.Data(), fb.Data() + bytes);
-  if (!bitmap.IsOk() || bitmap.GetWidth() != w || bitmap.GetHeight() != h) bitmap.Create(w, h, 24);
-  wxNativePixelData data(bitmap);
-  if (!data || w < 1) return true;
-  using Format = wxNativePixelData::Iterator::PixelFormat;
-  wxNativePixelData::Iterator row(data);
-  const std::uint8_t* src = fb.Data();
-  for (int y = 0; y < h; ++y, row.OffsetY(data, 1)) {
-    if constexpr (Format::SizePixel == 3 && Format::RED == 0 && Format::GREEN == 1 && Format::BLUE == 2) {
-      // The bitmap keeps red, green and blue in the framebuffer's order (GTK):
-      // a pixel is its first three bytes, copied as four, the fourth then
-      // overwritten by the next pixel; one load and store instead of three.
-      std::uint8_t* dst = &row.Red();
-      for (int x = 1; x < w; ++x, src += 4, dst += 3) std::memcpy(dst, src, 4);
-      std::memcpy(dst, src, 3);
-      src += 4;
-    } else {
-      wxNativePixelData::Iterator p = row;
-      for (int x = 0; x < w; ++x, ++p, src += 4) {
-        p.Red() = src[0];
-        p.Green() = src[1];
-        p.Blue() = src[2];
-      }
-    }
+  if (w < 1 || h < 1) return {};
+  if (!surface_ || w != width_ || h != height_) {
+    if (surface_) cairo_surface_destroy(surface_);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    width_ = w;
+    height_ = h;
+    fb.DamageAll();
   }
-  return true;
+  std::vector<draw::PixelRect> rects = fb.TakeDamage();
+  if (rects.empty() || cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return {};
+  cairo_surface_flush(surface_);
+  const std::uint8_t* pixels = static_cast<const draw::Framebuffer&>(fb).Data();
+  unsigned char* base = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  for (const draw::PixelRect& r : rects) {
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      // The frame holds R, G, B, A bytes; cairo's RGB24 holds one native
+      // 32-bit word per pixel, 0xXXRRGGBB.
+      const std::uint8_t* src = pixels + (static_cast<std::size_t>(y) * w + r.x) * 4;
+      auto* dst = reinterpret_cast<std::uint32_t*>(base + static_cast<std::size_t>(y) * stride) + r.x;
+      for (int x = 0; x < r.w; ++x, src += 4)
+        dst[x] = (std::uint32_t{src[0]} << 16) | (std::uint32_t{src[1]} << 8) | src[2];
+    }
+    cairo_surface_mark_dirty_rectangle(surface_, r.x, r.y, r.w, r.h);
+  }
+  return rects;
+}
+
+void FrameSurface::PaintOn(cairo_t* cr) const {
+  if (!surface_ || !cr) return;
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, surface_, 0, 0);
+  cairo_rectangle(cr, 0, 0, width_, height_);
+  cairo_fill(cr);
+  cairo_restore(cr);
 }
 
 }  // namespace zelvio::gui::wxb

@@ -1,19 +1,36 @@
 // How a canvas turns a drawn frame into what it paints. Apart from the
-// backend, only the benchmarks include this: it names wx types.
+// backend, only the benchmarks include this: it names cairo types.
 #pragma once
 
-#include <wx/bitmap.h>
+#include <cairo.h>
 
-#include <cstdint>
 #include <vector>
 
 #include "platform/draw/draw.h"
 
 namespace zelvio::gui::wxb {
 
-// Converts fb into the 24-bit bitmap (made anew at fb's size when needed)
-// unless fb holds the same pixels as `last`, which then keeps a copy of fb.
-// False when the frame was unchanged and nothing was converted.
-bool ConvertFrame(const draw::Framebuffer& fb, std::vector<std::uint8_t>& last, wxBitmap& bitmap);
+// The picture a canvas paints: a cairo image surface of the frame's size,
+// brought up to date only where the frame changed. The toolkit paints it
+// without another copy.
+class FrameSurface {
+ public:
+  FrameSurface() = default;
+  ~FrameSurface();
+  FrameSurface(const FrameSurface&) = delete;
+  FrameSurface& operator=(const FrameSurface&) = delete;
+
+  // Copies the parts of fb that changed since they were last taken (all of
+  // it for a new size) and returns them; none when nothing changed.
+  std::vector<draw::PixelRect> Update(draw::Framebuffer& fb);
+  // Paints the picture with its top-left at the origin of cr.
+  void PaintOn(cairo_t* cr) const;
+  // Null until the first update.
+  cairo_surface_t* Surface() const { return surface_; }
+
+ private:
+  cairo_surface_t* surface_ = nullptr;
+  int width_ = 0, height_ = 0;
+};
 
 }  // namespace zelvio::gui::wxb
