@@ -828,8 +828,8 @@ void Canvas2D::Record(Command c) {
     case Op::Rect:
     case Op::Oval: c.box = RectBox(a[0], a[1], a[2], a[3]); break;
     case Op::Image:
-      c.box = DrawFramePart(*c.image, c.frame, a[4], a[5], a[6], a[7], a[0], a[1], a[0] + a[2] * sx_,
-                            a[1] + a[3] * sy_, false);
+      c.box = DrawFramePart(*c.image, c.frame, a[4], a[5], a[6], a[7], a[0], a[1], a[0] + a[2] * sx_, a[1] + a[3] * sy_,
+                            false);
       break;
     case Op::Text: c.box = PaintText(c.text, a[0], a[1], false); break;
   }

@@ -215,7 +215,7 @@ class Canvas2D {
   struct Paint;    // the drawing state one pixel loop needs
   struct Command;  // one recorded drawing call
   friend struct DrawList;
-  struct State;    // the drawing state a call depends on
+  struct State;  // the drawing state a call depends on
   Box ClipBox() const;
   Paint CurrentPaint() const;
   State SaveState() const;

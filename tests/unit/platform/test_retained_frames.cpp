@@ -125,9 +125,9 @@ void DrawScene(Canvas2D& p, const Scene& s) {
   for (int y = 0; y < a.Height(); ++y)
     for (int x = 0; x < a.Width(); ++x)
       if (!(a.Pixel(x, y) == b.Pixel(x, y)))
-        return ::testing::AssertionFailure() << "pixel " << x << "," << y << ": retained "
-                                             << ::testing::PrintToString(a.Pixel(x, y)) << ", immediate "
-                                             << ::testing::PrintToString(b.Pixel(x, y));
+        return ::testing::AssertionFailure()
+               << "pixel " << x << "," << y << ": retained " << ::testing::PrintToString(a.Pixel(x, y))
+               << ", immediate " << ::testing::PrintToString(b.Pixel(x, y));
   return ::testing::AssertionSuccess();
 }
 

@@ -72,8 +72,7 @@ class CanvasPanel : public wxPanel {
   void OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     // The toolkit's own cairo context, clipped to what needs painting.
-    if (wxGraphicsContext* gc = dc.GetGraphicsContext())
-      frame_.PaintOn(static_cast<cairo_t*>(gc->GetNativeContext()));
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext()) frame_.PaintOn(static_cast<cairo_t*>(gc->GetNativeContext()));
     // An expose the program did not cause asks it for a fresh frame.
     if (!presented_) CallAfter([id = id_] { Dispatch(Event{EventKind::CanvasPaint, id, 0, 0, 0}); });
     presented_ = false;
