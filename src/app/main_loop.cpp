@@ -48,6 +48,18 @@ gui::Gadget WindowOfActiveGadget() {
 }
 
 void HandleEvent(const gui::Event& e) {
+  HandleOneEvent(e);
+  KeepFineTimer();
+}
+
+void KeepFineTimer() {
+  // Between ticks the fine timer starts notes on time; with nothing queued
+  // the program is not woken for it.
+  constexpr int kFineTimerMs = 5;
+  gui::StartFineTimer(SoundTyp::IsBussy() ? kFineTimerMs : 0);
+}
+
+void HandleOneEvent(const gui::Event& e) {
   switch (e.kind) {
     case gui::EventKind::TimerTick: TickUpdate(); break;
     case gui::EventKind::FineTick: PollPlayback(); break;
@@ -86,8 +98,9 @@ void HandleEvent(const gui::Event& e) {
         if (Input().ClickState == 0) Input().ClickState = 1;
         Input().PressUnseenByFrame = true;
         // The instrument takes a key the moment it is pressed, not at the
-        // next tick: the fine timer starts its note within milliseconds.
+        // next tick, and its note starts at once.
         CheckInstrument();
+        PollPlayback();
       }
       break;
     case gui::EventKind::MouseUp:
@@ -110,6 +123,7 @@ void HandleEvent(const gui::Event& e) {
 }
 
 void TickUpdate() {
+  audio::Poll();
   SoundTyp::CheckListe();
   const std::int64_t now = sys::Millis();
   if (App().MidiPollTime < now) {

@@ -5,8 +5,11 @@
 
 namespace zelvio {
 
-// Dispatches one event of the toolkit's queue.
+// Dispatches one event of the toolkit's queue, then runs the fine timer
+// only if notes are queued.
 void HandleEvent(const gui::Event& e);
+void HandleOneEvent(const gui::Event& e);
+void KeepFineTimer();
 // The work of one timer tick.
 void TickUpdate();
 // Draws one frame of the main canvas (and of the wizard canvas when it has the focus).

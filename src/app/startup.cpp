@@ -108,8 +108,7 @@ void StartUp() {
   // 20: the input instrument.
   Entry().InstrumentChoice = IniClass::ValueIn("", "Allgemein", "Instrument", 0, 1);  // piano or monochord
   // 21: the tick.
-  gui::StartTimer(20);
-  gui::StartFineTimer(5);
+  gui::StartTimer(20);  // the fine timer runs while notes are queued (KeepFineTimer)
   // The MIDI ports the settings ask for (output, and input for answers).
   ReapplyMidiOutput();
   // 22-24.

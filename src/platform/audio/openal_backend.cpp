@@ -31,6 +31,8 @@ class StartScheduler {
         padMs_(2 * periodMs + kMarginMs + 10) {}
 
   bool Works() const { return getInteger64_ != nullptr; }
+  // After a pause of the device the mixer's lead starts afresh.
+  void Forget() { ahead_.clear(); }
   // Leading silence every buffer gets, in milliseconds.
   int PadMs() const { return Works() ? padMs_ : 0; }
 
@@ -84,6 +86,21 @@ struct AlDevice {
   ALCdevice* device = nullptr;
   ALCcontext* context = nullptr;
   std::unique_ptr<StartScheduler> scheduler;
+  // Pausing the device while nothing sounds (ALC_SOFT_pause_device) spares
+  // the mixer and the sound server their work; null where OpenAL lacks it.
+  LPALCDEVICEPAUSESOFT pause = nullptr;
+  LPALCDEVICERESUMESOFT resume = nullptr;
+  bool paused = false;
+  std::int64_t quietSince = -1;  // when the last note ended, -1 while one sounds
+
+  // Runs the mixer again before anything is played.
+  void Wake() {
+    quietSince = -1;
+    if (!paused) return;
+    resume(device);
+    paused = false;
+    if (scheduler) scheduler->Forget();
+  }
   ~AlDevice() {
     if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
     if (context) alcDestroyContext(context);
@@ -150,6 +167,7 @@ class AlChannel : public Channel {
   void ResumeAt(std::int64_t plannedMillis) override {
     if (source_ == 0) return;
     const ContextGuard own(device_->context);
+    device_->Wake();
     const auto* sound = static_cast<const AlSound*>(sound_.get());
     StartScheduler* scheduler = device_->scheduler.get();
     if (!scheduler || !scheduler->Works() || sound->PadFrames() == 0) {
@@ -257,10 +275,33 @@ class OpenAlBackend : public Backend {
   int FailedCues() const override { return failedCues_; }
 
   void Poll() override {
+    if (device_->paused) return;
     if (device_->scheduler) device_->scheduler->Observe();
+    PauseWhenQuiet();
   }
 
  private:
+  // Some seconds after the last note ended (its sound has left the mixer's
+  // buffers long since), the device pauses until the next note.
+  void PauseWhenQuiet() {
+    constexpr std::int64_t kQuietBeforePauseMs = 4000;
+    AlDevice& d = *device_;
+    if (!d.pause || !d.resume) return;
+    Reclaim();
+    const std::int64_t now = sys::Millis();
+    if (std::any_of(channels_.begin(), channels_.end(), [](const auto& c) { return c->Playing(); })) {
+      d.quietSince = -1;
+      return;
+    }
+    if (d.quietSince < 0) {
+      d.quietSince = now;
+      return;
+    }
+    if (now - d.quietSince < kQuietBeforePauseMs) return;
+    d.pause(d.device);
+    d.paused = true;
+  }
+
   // Sources that finished (or were never started) and that nobody can
   // resume any more go back to OpenAL.
   void Reclaim() {
@@ -295,6 +336,10 @@ std::unique_ptr<Backend> OpenOpenAlBackend(const std::string& deviceName) {
   alcGetIntegerv(device->device, ALC_REFRESH, 1, &refresh);
   const int periodMs = refresh > 0 ? (1000 + refresh - 1) / refresh : 50;
   device->scheduler = std::make_unique<StartScheduler>(device->device, std::min(periodMs, 100));
+  if (alcIsExtensionPresent(device->device, "ALC_SOFT_pause_device") == ALC_TRUE) {
+    device->pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device->device, "alcDevicePauseSOFT"));
+    device->resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device->device, "alcDeviceResumeSOFT"));
+  }
   return std::make_unique<OpenAlBackend>(std::move(device));
 }
 

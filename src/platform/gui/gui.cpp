@@ -15,6 +15,7 @@ struct State {
   Backend* backend = nullptr;
   EventSink sink;
   std::function<std::string(const std::string&)> localise;
+  int fineTimerMs = 0;  // 0 while the fine timer is stopped
   Gadget focus = kNone;
   Rect desktop{0, 0, 1920, 1080};
 };
@@ -46,7 +47,10 @@ Gadget Add(Record r) {
 
 }  // namespace
 
-void InstallBackend(Backend* backend) { S().backend = backend; }
+void InstallBackend(Backend* backend) {
+  S().backend = backend;
+  S().fineTimerMs = 0;
+}
 Backend* CurrentBackend() { return S().backend; }
 void SetEventSink(EventSink sink) { S().sink = std::move(sink); }
 
@@ -388,8 +392,13 @@ void StartTimer(int hz) {
 }
 
 void StartFineTimer(int intervalMs) {
-  if (S().backend) S().backend->StartFineTimer(intervalMs);
+  intervalMs = std::max(0, intervalMs);
+  if (!S().backend || S().fineTimerMs == intervalMs) return;
+  S().fineTimerMs = intervalMs;
+  S().backend->StartFineTimer(intervalMs);
 }
+
+bool FineTimerRunning() { return S().fineTimerMs > 0; }
 
 void Run() {
   if (S().backend) S().backend->Run();

@@ -142,8 +142,8 @@ class Backend {
   virtual Rect Desktop() = 0;
   virtual Rect ClientShape(Gadget window) = 0;  // live size of a window's client area
   virtual void StartTimer(int hz) = 0;
-  virtual void StartFineTimer(int intervalMs) = 0;
-  virtual void Run() = 0;  // the event loop; returns only when quitting
+  virtual void StartFineTimer(int intervalMs) = 0;  // 0 stops it
+  virtual void Run() = 0;                           // the event loop; returns only when quitting
   virtual bool OpenUrl(const std::string& url) = 0;
 };
 
@@ -236,8 +236,9 @@ void Relocalise();
 void SetLocaliser(std::function<std::string(const std::string&)> localise);
 
 void StartTimer(int hz);
-// A second timer that posts FineTick events every intervalMs.
+// A second timer that posts FineTick events every intervalMs; 0 stops it.
 void StartFineTimer(int intervalMs);
+bool FineTimerRunning();
 void Run();
 bool OpenUrl(const std::string& url);
 

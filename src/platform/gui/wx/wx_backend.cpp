@@ -378,8 +378,13 @@ class WxBackend : public Backend {
   }
 
   void StartFineTimer(int intervalMs) override {
-    fineTimer_.Bind(wxEVT_TIMER, [](wxTimerEvent&) { Dispatch(Event{EventKind::FineTick, kNone, 0, 0, 0}); });
-    fineTimer_.Start(std::max(1, intervalMs));
+    if (!fineTimerBound_)
+      fineTimer_.Bind(wxEVT_TIMER, [](wxTimerEvent&) { Dispatch(Event{EventKind::FineTick, kNone, 0, 0, 0}); });
+    fineTimerBound_ = true;
+    if (intervalMs <= 0)
+      fineTimer_.Stop();
+    else
+      fineTimer_.Start(intervalMs);
   }
 
   void Run() override { wxTheApp->OnRun(); }
@@ -691,6 +696,7 @@ class WxBackend : public Backend {
   int nextMenuId_ = wxID_HIGHEST + 1;
   wxTimer timer_;
   wxTimer fineTimer_;
+  bool fineTimerBound_ = false;
 };
 
 void Frame::OnMenu(int wxId) {
@@ -733,6 +739,10 @@ bool Initialise(int& argc, char** argv, const DesktopIdentity& identity) {
   if (argc > 0 && !programName.empty()) args[0] = programName.data();
   if (!wxEntryStart(argc, args.data())) return false;
   if (!wxTheApp || !wxTheApp->CallOnInit()) return false;
+  // No window of the program handles idle or update-UI events: wx need not
+  // send them to every window after every event.
+  wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+  wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
   wxTheApp->SetAppName(W(identity.applicationId));
   wxTheApp->SetClassName(W(identity.applicationId));
   // wx decodes only the image formats registered with it: the window icons
