@@ -20,8 +20,14 @@ struct AppState {
   // Shown in place of the prompt to choose a theme until the next menu
   // command: what a command without a theme has to tell.
   std::string Notice;
-  bool Started = false;                                           // start-up runs once
-  bool FirstFrameReported = false;                                // the start-up time is traced once
+  bool Started = false;             // start-up runs once
+  bool FirstFrameReported = false;  // the start-up time is traced once
+  // The program opens the audio device and loads the samples after its
+  // first frame (LoadSounds), so that its window appears without waiting
+  // for them; tests that start up without a toolkit load them at once.
+  bool SoundsLater = false;
+  bool SoundsLoaded = false;
+  bool FirstFrameShown = false;
   std::function<void()> QuitAction = [] { sys::EndProcess(0); };  // what QuitProgram does at its end
 };
 AppState& App();

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/app_icon.h"
+#include "app/app_state.h"
 #include "app/command_line.h"
 #include "app/startup.h"
 #include "config/paths.h"
-#include "platform/audio/audio.h"
 #include "platform/gui/gui.h"
 #include "platform/gui/wx/wx_backend.h"
 #include "platform/streams/archive.h"
@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   zelvio::gui::InstallBackend(&zelvio::gui::wxb::Instance());
-  // Without a sound device the program runs on silently.
-  zelvio::audio::Initialise();
+  // The audio device and the samples are made ready once the window shows.
+  zelvio::App().SoundsLater = true;
   zelvio::Identity().ExeName = zelvio::sys::ExecutableBaseName();
   zelvio::StartUp();
   zelvio::gui::Run();

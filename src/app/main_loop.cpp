@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/mdi.h"
 #include "app/readiness.h"
+#include "app/startup.h"
 #include "config/localisation.h"
 #include "entry/entry_state.h"
 #include "entry/monochord.h"
@@ -48,6 +49,11 @@ gui::Gadget WindowOfActiveGadget() {
 }
 
 void HandleEvent(const gui::Event& e) {
+  // The sounds come after the first frame, and before anything that could
+  // ask for a note: such an event waits for them.
+  if (!App().SoundsLoaded && e.kind != gui::EventKind::CanvasPaint && e.kind != gui::EventKind::WindowSize &&
+      (e.kind != gui::EventKind::TimerTick || App().FirstFrameShown))
+    LoadSounds();
   HandleOneEvent(e);
   KeepFineTimer();
 }
@@ -186,6 +192,7 @@ void PaintCanvas() {
   p.EndFrame();
   gui::Flip(App().MainCanvas);
   PaintShownWindows();
+  App().FirstFrameShown = true;
   ReportFirstFrame();
 }
 

@@ -33,8 +33,10 @@ void MDI::FormLoad() {
   App().MainWindow =
       gui::CreateWindow("ZELVIO", gui::Rect{100, 100, 990, 700}, gui::kNone,
                         gui::kTitleBar | gui::kResizable | gui::kMenuBar | gui::kStatusBar | gui::kClientCoords);
-  const gui::Rect desk = gui::Desktop();
-  App().MainCanvas = gui::CreateCanvas(gui::Rect{0, 0, desk.w, desk.h}, App().MainWindow);
+  // The canvas follows the window's size (LayoutWindow): no larger frame is
+  // drawn, kept or shown than the window shows.
+  const gui::Rect client = gui::Shape(App().MainWindow);
+  App().MainCanvas = gui::CreateCanvas(gui::Rect{0, 0, client.w, client.h}, App().MainWindow);
   gui::SetAnchors(App().MainCanvas, gui::Anchors{true, true, true, true});
   Screen().WindowHeight = gui::Shape(App().MainWindow).h;
   // The other windows open over this one and call back into the shell.

@@ -51,7 +51,18 @@ void LoadResources() {
   r.LabelFont = LoadArchiveFont("arial.ttf", 18, true);
   r.ButtonFont = LoadArchiveFont("ariblk.ttf", 19, true);
   r.DigitFont = LoadArchiveFont("Digital Readout Upright.ttf", 70, false);
+  if (!App().SoundsLater) LoadSounds();
+}
+
+void LoadSounds() {
+  if (App().SoundsLoaded) return;
+  App().SoundsLoaded = true;
+  // Without a sound device the program runs on silently.
+  if (App().SoundsLater) audio::Initialise();
+  if (const std::string device = IniClass::Lesen("", "MIDI", "AudioOutDevice"); !device.empty())
+    audio::SwitchOutputDevice(device);
   LoadInstrument(IniClass::Lesen("", "MIDI", "AudioInstrument"));
+  sys::Trace("startup: sounds ready after " + std::to_string(static_cast<int>(sys::ProcessAgeMs())) + " ms");
 }
 
 void SetMainTitle() {
@@ -82,9 +93,8 @@ void StartUp() {
   LoadLanguageSlot(2, "czech");
   LoadLanguageSlot(3, "new");
   SetCurrentLanguage(LanguageIndex());
-  // 11: images, fonts, samples, on the audio output the student chose.
-  if (const std::string device = IniClass::Lesen("", "MIDI", "AudioOutDevice"); !device.empty())
-    audio::SwitchOutputDevice(device);
+  // 11: images, fonts, samples, on the audio output the student chose (the
+  // program's samples follow its first frame).
   LoadResources();
   // 12: main window and menu, ending in the stored language.
   MDI::FormLoad();

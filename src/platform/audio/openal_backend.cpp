@@ -329,7 +329,11 @@ std::unique_ptr<Backend> OpenOpenAlBackend(const std::string& deviceName) {
   auto device = std::make_shared<AlDevice>();
   device->device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
   if (!device->device) return nullptr;
-  device->context = alcCreateContext(device->device, nullptr);
+  // OpenAL Soft makes room for every possible source up front (256 by
+  // default, some 8 MB): 64 are more than the notes of a fast run of keys
+  // that still sound at once.
+  const ALCint attributes[] = {ALC_MONO_SOURCES, 48, ALC_STEREO_SOURCES, 16, 0};
+  device->context = alcCreateContext(device->device, attributes);
   if (!device->context || alcMakeContextCurrent(device->context) != ALC_TRUE) return nullptr;
   alListenerf(AL_GAIN, kOutputGain);
   ALCint refresh = 0;

@@ -123,8 +123,10 @@ Framebuffer::Framebuffer(int width, int height) { Resize(width, height); }
 void Framebuffer::Resize(int width, int height) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
-  pixels_.assign(static_cast<std::size_t>(width_) * height_ * 4, 0);
-  for (std::size_t i = 3; i < pixels_.size(); i += 4) pixels_[i] = 255;
+  const std::size_t count = static_cast<std::size_t>(width_) * height_;
+  pixels_.resize(count * 4);
+  const std::uint32_t black = Pack(0, 0, 0, 255);
+  for (std::size_t i = 0; i < count; ++i) std::memcpy(&pixels_[i * 4], &black, 4);
   DamageAll();
 }
 
@@ -818,7 +820,10 @@ void Canvas2D::RestoreState(const State& s) {
 
 void Canvas2D::BeginFrame(Framebuffer* fb) {
   Target(fb);
-  if (fb) recording_ = std::make_unique<DrawList>();
+  if (!fb) return;
+  recording_ = std::make_unique<DrawList>();
+  const DrawList* last = PixelAccess::Drawn(*fb);
+  recording_->commands.reserve(last ? last->commands.size() + 8 : 256);
 }
 
 void Canvas2D::Record(Command c) {

@@ -82,6 +82,7 @@ ImageFont::Impl::~Impl() {
 }
 
 const ImageFont::Impl::Glyph& ImageFont::Impl::Get(char32_t cp) {
+  if (cp < ascii.size() && ascii[cp]) return *ascii[cp];
   if (auto it = glyphs.find(cp); it != glyphs.end()) return it->second;
   Glyph g;
   // Index 0 is the font's own "missing glyph" shape, drawn for unknown characters.
@@ -98,7 +99,9 @@ const ImageFont::Impl::Glyph& ImageFont::Impl::Get(char32_t cp) {
       g.top = slot->bitmap_top;
     }
   }
-  return glyphs.emplace(cp, std::move(g)).first->second;
+  const Glyph& made = glyphs.emplace(cp, std::move(g)).first->second;
+  if (cp < ascii.size()) ascii[cp] = &made;
+  return made;
 }
 
 ImageFont::ImageFont() : impl_(std::make_unique<Impl>()) {}

@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
@@ -63,6 +64,9 @@ struct ImageFont::Impl {
   int ascender = 0;   // pixels above the baseline
   int descender = 0;  // pixels below the baseline, negative
   std::unordered_map<char32_t, Glyph> glyphs;
+  // Most text is ASCII: its glyphs are found without hashing (the map's
+  // elements never move).
+  std::array<const Glyph*, 128> ascii{};
 };
 
 }  // namespace zelvio::draw

@@ -6,6 +6,7 @@
 namespace zelvio::gui::wxb {
 
 FrameSurface::~FrameSurface() {
+  if (shown_) cairo_surface_destroy(shown_);
   if (surface_) cairo_surface_destroy(surface_);
 }
 
@@ -14,6 +15,8 @@ std::vector<draw::PixelRect> FrameSurface::Update(draw::Framebuffer& fb) {
   if (w < 1 || h < 1) return {};
   if (!surface_ || w != width_ || h != height_) {
     if (surface_) cairo_surface_destroy(surface_);
+    if (shown_) cairo_surface_destroy(shown_);
+    shown_ = nullptr;
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
     width_ = w;
     height_ = h;
@@ -35,15 +38,29 @@ std::vector<draw::PixelRect> FrameSurface::Update(draw::Framebuffer& fb) {
         dst[x] = (std::uint32_t{src[0]} << 16) | (std::uint32_t{src[1]} << 8) | src[2];
     }
     cairo_surface_mark_dirty_rectangle(surface_, r.x, r.y, r.w, r.h);
+    unsent_.push_back(r);
   }
   return rects;
 }
 
-void FrameSurface::PaintOn(cairo_t* cr) const {
+void FrameSurface::PaintOn(cairo_t* cr) {
   if (!surface_ || !cr) return;
+  if (!shown_) {
+    shown_ = cairo_surface_create_similar(cairo_get_target(cr), CAIRO_CONTENT_COLOR, width_, height_);
+    unsent_.assign(1, draw::PixelRect{0, 0, width_, height_});
+  }
+  if (!unsent_.empty()) {
+    cairo_t* up = cairo_create(shown_);
+    cairo_set_operator(up, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(up, surface_, 0, 0);
+    for (const draw::PixelRect& r : unsent_) cairo_rectangle(up, r.x, r.y, r.w, r.h);
+    cairo_fill(up);
+    cairo_destroy(up);
+    unsent_.clear();
+  }
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, surface_, 0, 0);
+  cairo_set_source_surface(cr, shown_, 0, 0);
   cairo_rectangle(cr, 0, 0, width_, height_);
   cairo_fill(cr);
   cairo_restore(cr);
