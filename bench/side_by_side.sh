@@ -8,8 +8,8 @@
 #                               rounds, after one throw-away start of each
 # "pulse": a PulseAudio daemon with a null sink on a private socket, which
 # every program is pointed at; "nopulse": no sound server at all, each program
-# falls back as it does (Zelvio's OpenAL Soft and Minuet's FluidSynth try ALSA
-# and find no card; Solfege plays through timidity only when asked to play).
+# falls back as it does (Zelvio's OpenAL Soft and Minuet's FluidSynth try
+# PulseAudio and ALSA and find neither; Solfege calls timidity only to play).
 # Then, for Zelvio alone: bench_frame's medians and key_latency.sh, plain and
 # after 10 s of silence. bench/README.md says how each figure is taken.
 # Prints figures; never fails on speed. Not run by CI.
