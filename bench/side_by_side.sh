@@ -273,14 +273,17 @@ open_solfege() {
   echo "main window"
 }
 # Minuet: Intervals, Ascending Melodic Intervals, Seconds in the side bar,
-# each waited for by the side bar's change; the exercise fills the right.
+# each waited for by the side bar's change (the pointer is on the item first:
+# its hover highlight is not the change); the exercise fills the right.
 open_minuet() {
-  local step before right
+  local step before right x y
   right=$($PY "$PROBE" digest 300 0 980 1024)
   for step in "65 223" "100 223" "60 223"; do
-    before=$($PY "$PROBE" digest 0 150 268 700)
     read -r x y <<<"$step"
-    xdotool mousemove "$x" "$y" click 1
+    xdotool mousemove "$x" "$y"
+    sleep 0.5
+    before=$($PY "$PROBE" digest 0 150 268 700)
+    xdotool click 1
     $PY "$PROBE" changed 0 150 268 700 "$before" 5 || { echo "main window"; return; }
   done
   if $PY "$PROBE" changed 300 0 980 1024 "$right" 5; then echo exercise; else echo "main window"; fi

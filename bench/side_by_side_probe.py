@@ -13,7 +13,8 @@
   digest X Y W H           a digest of that part of the screen
   changed X Y W H DIGEST TIMEOUT
                            waits until that part of the screen differs from
-                           DIGEST; exits 1 when it did not within TIMEOUT s
+                           DIGEST and holds still for half a second; exits 1
+                           when it did not within TIMEOUT s
   summary TSV              the table of the runs in TSV (see side_by_side.sh)
 
 "Drawn content": a mapped top-level window whose _NET_WM_PID is the program
@@ -229,12 +230,18 @@ def digest(x, y, w, h):
     return hashlib.md5(grab(display.Display().screen().root, x, y, w, h).tobytes()).hexdigest()
 
 
-def changed(x, y, w, h, before, timeout):
+def changed(x, y, w, h, before, timeout, still=0.5):
+    """Waits until the region differs from BEFORE and then has held still
+    for STILL seconds (a page that slides in is not clicked on midway)."""
     from Xlib import display
     root = display.Display().screen().root
     end = time.time() + timeout
+    last, since = before, time.time()
     while time.time() < end:
-        if hashlib.md5(grab(root, x, y, w, h).tobytes()).hexdigest() != before:
+        now = hashlib.md5(grab(root, x, y, w, h).tobytes()).hexdigest()
+        if now != last:
+            last, since = now, time.time()
+        elif last != before and time.time() - since >= still:
             return 0
         time.sleep(0.05)
     return 1
