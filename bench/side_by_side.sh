@@ -321,7 +321,7 @@ print(*("NA" if f[k] is None else f[k] for k in ("cpu", "xvfb", "pulse", "other"
   local own
   own=$(sed -n 's/^startup: first frame after \([0-9.]*\) ms.*/ (its own trace: \1 ms)/p' "$RUN/out" | head -1)
   printf '  %-7s round %s: first content %s ms%s, complete %s ms, %s MB, idle CPU %s%% (X %s%%, sound server %s%%), %s\n' \
-    "$(label "$name")" "$round" "$first" "$own" "$complete" "$rss" "$cpu" "$xvfb" "$pulse" "$state" >&2
+    "$(label "$name")" "$round" "$first" "$own" "$complete" "$rss" "$cpu" "$xvfb" "${pulse/NA/-}" "$state" >&2
 }
 
 # A throw-away start: until the window looks complete, then stopped.
@@ -390,7 +390,11 @@ for name in "${PROGRAMS[@]:1}"; do
   fi
 done
 echo "  load average (1, 5, 15 min): $LOAD_START at the start, $LOAD_MIDDLE after the side-by-side runs, $LOAD_END at the end"
-echo "  figures: median [min-max] over the rounds; Z/S, Z/M: Zelvio's median over Solfege's, Minuet's"
+if ((${#PROGRAMS[@]} > 1)); then
+  echo "  figures: median [min-max] over the rounds; Z/S, Z/M: Zelvio's median over Solfege's, Minuet's"
+else
+  echo "  figures: median [min-max] over the rounds"
+fi
 echo
 names=$(for name in "${PROGRAMS[@]}"; do label "$name"; done | paste -sd,)
 $PY "$PROBE" summary "$RESULTS" "$names"
