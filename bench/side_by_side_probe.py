@@ -24,7 +24,8 @@ root window shows it has more than CONTENT_COLOURS distinct colours. An
 unpainted window is one colour (its background) or shows what lay below it.
 "Looks complete": the earliest screenshot from which on every screenshot of
 the window until SETTLE seconds after the first content matches the last one
-in at least 99.5 % of its pixels (compared at a quarter of the size).
+in at least 99.5 % of its pixels (compared at a quarter of the width and
+height).
 """
 import hashlib
 import json
