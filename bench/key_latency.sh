@@ -10,13 +10,20 @@
 # f / rate, and `start` is found from the file growing on disk (polled every
 # half millisecond: the earliest time - frames written / rate). A note started
 # inside a period is mixed from that period's first frame, so a figure can be
-# up to one period early.
+# up to one period early. Should the device stop while all is silent, the file
+# stops growing with it: each onset is timed by the polls of the second of
+# recording that follows it.
 #
-# Usage: bench/key_latency.sh [path/to/zelvio] [presses]
+# With PAUSE, every press comes after PAUSE seconds of silence (counted once
+# the last note has died away) instead of right after it: the figure then
+# holds whatever the program does to wake its sound after a pause.
+#
+# Usage: bench/key_latency.sh [path/to/zelvio] [presses] [pause seconds]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 PROGRAM="${1:-$ROOT/build/src/app/zelvio}"
 PRESSES="${2:-20}"
+PAUSE="${3:-0}"
 source "$ROOT/tests/gui/lib.sh"
 source "$ROOT/tests/gui/instruments_lib.sh"
 start_xvfb
@@ -27,9 +34,10 @@ start_recording_program "$TMP_ROOT/data" "$wav"
 canvas_origin
 show_exercise_screen
 key_point 19
-$PY - "$GUI_DIR" "$wav" $((OX + KX)) $((OY + KY)) "$PRESSES" <<'EOF'
+$PY - "$GUI_DIR" "$wav" $((OX + KX)) $((OY + KY)) "$PRESSES" "$PAUSE" <<'EOF'
 import os, statistics, struct, subprocess, sys, threading, time
 gui_dir, wav, x, y, presses = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
+pause = float(sys.argv[6])
 sys.path.insert(0, gui_dir)
 import recorded_audio
 
@@ -45,14 +53,14 @@ poller = threading.Thread(target=poll)
 poller.start()
 
 subprocess.run(["xdotool", "mousemove", x, y], check=True)
-time.sleep(0.5)
+time.sleep(0.5 + pause)
 pressed = []
 for _ in range(presses):
     subprocess.run(["xdotool", "mousedown", "1"], check=True)
     pressed.append(time.monotonic())
     time.sleep(0.25)
     subprocess.run(["xdotool", "mouseup", "1"], check=True)
-    time.sleep(2.25)  # the note dies away: silence before the next press
+    time.sleep(2.25 + pause)  # the note dies away: silence before the next press
 running = False
 poller.join()
 
@@ -61,10 +69,18 @@ with open(wav, "rb") as f:
 data_at = head.index(b"data") + 8
 channels, rate = struct.unpack("<HI", head[22:28])
 frame_bytes = struct.unpack("<H", head[32:34])[0]
-start = min(t - (size - data_at) / frame_bytes / rate for t, size in polls if size > data_at)
+# Each poll bounds the moment the recording began: the time less what the file
+# holds. A device that stopped and went on shifts that moment for what came
+# after, so an onset takes the bound from the polls of the second after it.
+written = [(size - data_at) // frame_bytes for t, size in polls if size > data_at]
+bounds = [t - (size - data_at) / frame_bytes / rate for t, size in polls if size > data_at]
+start = min(bounds)
+def start_for(frame):
+    near = [b for f, b in zip(written, bounds) if frame <= f <= frame + rate]
+    return min(near) if near else start
 rate_read, mono = recorded_audio.read(wav)
 assert rate_read == rate
-onsets = [start + f / rate for f in recorded_audio.onsets(rate, mono)]
+onsets = [start_for(f) + f / rate for f in recorded_audio.onsets(rate, mono)]
 latencies = []
 for p in pressed:
     after = [o for o in onsets if o > p - 0.02]
