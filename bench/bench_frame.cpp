@@ -131,7 +131,7 @@ BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTi
 
 // Whether the surface shows the frame's colours, pixel for pixel.
 bool ShowsFrame(const gui::wxb::FrameSurface& surface, const draw::Framebuffer& fb) {
-  cairo_surface_t* s = surface.Surface();
+  cairo_surface_t* s = surface.Waiting();
   if (!s || cairo_image_surface_get_width(s) != fb.Width() || cairo_image_surface_get_height(s) != fb.Height())
     return false;
   cairo_surface_flush(s);
@@ -147,7 +147,8 @@ bool ShowsFrame(const gui::wxb::FrameSurface& surface, const draw::Framebuffer& 
   return true;
 }
 
-// What the wx canvas does with a frame that changed everywhere.
+// What the wx canvas does with a frame that changed everywhere (before its
+// first paint: the conversion alone, without sending it to a display).
 void BM_PresentFrame(benchmark::State& state) {
   StartExercise();
   // An exercise frame to convert, painted once: painted before every round,
@@ -168,7 +169,7 @@ void BM_PresentFrame(benchmark::State& state) {
   for (auto _ : state) {
     fb.DamageAll();
     if (surface.Update(fb).empty()) state.SkipWithError("frame unchanged");
-    benchmark::DoNotOptimize(surface.Surface());
+    benchmark::DoNotOptimize(surface.Waiting());
   }
 }
 BENCHMARK(BM_PresentFrame)

@@ -102,6 +102,9 @@ class Backend {
   virtual int LiveChannels() = 0;
   // Cues that got no voice from the device (it ran out), since the start.
   virtual int FailedCues() const { return 0; }
+  // Whether the device is paused while nothing sounds (it resumes for the
+  // next note by itself).
+  virtual bool Paused() const { return false; }
   // Called every few milliseconds by the main loop, to follow the device's clock.
   virtual void Poll() {}
 };

@@ -273,6 +273,7 @@ class OpenAlBackend : public Backend {
   }
 
   int FailedCues() const override { return failedCues_; }
+  bool Paused() const override { return device_->paused; }
 
   void Poll() override {
     if (device_->paused) return;
@@ -329,18 +330,18 @@ std::unique_ptr<Backend> OpenOpenAlBackend(const std::string& deviceName) {
   auto device = std::make_shared<AlDevice>();
   device->device = alcOpenDevice(deviceName.empty() ? nullptr : deviceName.c_str());
   if (!device->device) return nullptr;
-  // OpenAL Soft makes room for every possible source up front (256 by
-  // default, some 8 MB): 64 are more than the notes of a fast run of keys
-  // that still sound at once.
-  const ALCint attributes[] = {ALC_MONO_SOURCES, 48, ALC_STEREO_SOURCES, 16, 0};
-  device->context = alcCreateContext(device->device, attributes);
+  device->context = alcCreateContext(device->device, nullptr);
   if (!device->context || alcMakeContextCurrent(device->context) != ALC_TRUE) return nullptr;
   alListenerf(AL_GAIN, kOutputGain);
   ALCint refresh = 0;
   alcGetIntegerv(device->device, ALC_REFRESH, 1, &refresh);
   const int periodMs = refresh > 0 ? (1000 + refresh - 1) / refresh : 50;
   device->scheduler = std::make_unique<StartScheduler>(device->device, std::min(periodMs, 100));
-  if (alcIsExtensionPresent(device->device, "ALC_SOFT_pause_device") == ALC_TRUE) {
+  // A wave file writer is never paused: its file is a recording of real
+  // time, and OpenAL Soft's writer resumes by writing over its own header.
+  const ALCchar* name = alcGetString(device->device, ALC_DEVICE_SPECIFIER);
+  const bool fileWriter = name && std::strstr(name, "Wave File Writer") != nullptr;
+  if (!fileWriter && alcIsExtensionPresent(device->device, "ALC_SOFT_pause_device") == ALC_TRUE) {
     device->pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device->device, "alcDevicePauseSOFT"));
     device->resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device->device, "alcDeviceResumeSOFT"));
   }

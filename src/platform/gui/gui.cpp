@@ -37,9 +37,8 @@ Gadget Add(Record r) {
   auto& s = S();
   const Gadget g = s.next++;
   r.shownText = Localised(r.textTemplate);
-  if (r.kind == Kind::Canvas) {
-    r.frame = std::make_shared<draw::Framebuffer>(std::max(1, r.shape.w), std::max(1, r.shape.h));
-  }
+  // A canvas's frame is made on its first use (FrameOf): a hidden window
+  // that is never opened keeps no pixels.
   auto& stored = s.records[g] = std::move(r);
   if (s.backend) s.backend->Created(g, stored);
   return g;
@@ -331,7 +330,8 @@ void SetIcons(Gadget toolbar, std::shared_ptr<draw::Image> strip) {
 draw::Framebuffer& FrameOf(Gadget canvas) {
   static draw::Framebuffer none(1, 1);
   Record* r = FindMutable(canvas);
-  if (!r || !r->frame) return none;
+  if (!r || r->kind != Kind::Canvas) return none;
+  if (!r->frame) r->frame = std::make_shared<draw::Framebuffer>(std::max(1, r->shape.w), std::max(1, r->shape.h));
   return *r->frame;
 }
 

@@ -10,9 +10,10 @@
 
 namespace zelvio::gui::wxb {
 
-// The picture a canvas paints: a cairo image surface of the frame's size,
-// brought up to date only where the frame changed. The toolkit paints it
-// without another copy.
+// The picture a canvas paints, kept on the display's side (for X11, a
+// pixmap in the server) and brought up to date only where the frame
+// changed; painting copies it there. Until the first paint makes that copy,
+// and after a change of size, the whole frame waits in our memory.
 class FrameSurface {
  public:
   FrameSurface() = default;
@@ -20,21 +21,17 @@ class FrameSurface {
   FrameSurface(const FrameSurface&) = delete;
   FrameSurface& operator=(const FrameSurface&) = delete;
 
-  // Copies the parts of fb that changed since they were last taken (all of
+  // Takes the parts of fb that changed since they were last taken (all of
   // it for a new size) and returns them; none when nothing changed.
   std::vector<draw::PixelRect> Update(draw::Framebuffer& fb);
-  // Paints the picture with its top-left at the origin of cr. The picture
-  // is kept on cr's side too (for X11, a pixmap in the server): only what
-  // changed since the last paint is sent there, and painting copies it
-  // within the server.
+  // Paints the picture with its top-left at the origin of cr.
   void PaintOn(cairo_t* cr);
-  // Null until the first update.
-  cairo_surface_t* Surface() const { return surface_; }
+  // The whole frame waiting for the first paint, or null.
+  cairo_surface_t* Waiting() const { return waiting_; }
 
  private:
-  cairo_surface_t* surface_ = nullptr;   // the picture in our memory
-  cairo_surface_t* shown_ = nullptr;     // its copy on the display's side
-  std::vector<draw::PixelRect> unsent_;  // changed since the copy was last brought up to date
+  cairo_surface_t* waiting_ = nullptr;  // a whole frame in our memory
+  cairo_surface_t* shown_ = nullptr;    // the picture on the display's side
   int width_ = 0, height_ = 0;
 };
 
