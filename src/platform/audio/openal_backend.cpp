@@ -99,6 +99,7 @@ struct AlDevice {
     if (!paused) return;
     resume(device);
     paused = false;
+    sys::Trace("audio: device resumed");
     if (scheduler) scheduler->Forget();
   }
   ~AlDevice() {
@@ -301,6 +302,7 @@ class OpenAlBackend : public Backend {
     if (now - d.quietSince < kQuietBeforePauseMs) return;
     d.pause(d.device);
     d.paused = true;
+    sys::Trace("audio: device paused while quiet");
   }
 
   // Sources that finished (or were never started) and that nobody can
