@@ -50,9 +50,11 @@ gui::Gadget WindowOfActiveGadget() {
 
 void HandleEvent(const gui::Event& e) {
   // The sounds come after the first frame, and before anything that could
-  // ask for a note: such an event waits for them.
-  if (!App().SoundsLoaded && e.kind != gui::EventKind::CanvasPaint && e.kind != gui::EventKind::WindowSize &&
-      (e.kind != gui::EventKind::TimerTick || App().FirstFrameShown))
+  // ask for a note: such an event waits for them. Notes that go to the MIDI
+  // output need neither the audio device nor the samples until the output
+  // changes.
+  if (!App().SoundsLoaded && Playback().SignalOut != 1 && e.kind != gui::EventKind::CanvasPaint &&
+      e.kind != gui::EventKind::WindowSize && (e.kind != gui::EventKind::TimerTick || App().FirstFrameShown))
     LoadSounds();
   HandleOneEvent(e);
   KeepFineTimer();
