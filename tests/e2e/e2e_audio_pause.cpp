@@ -1,6 +1,6 @@
 // The audio device rests while nothing sounds: OpenAL Soft's null device
-// (it mixes in real time like a sound card, into nothing) pauses some
-// seconds after the last note ended, and the next note wakes it and plays.
+// (it mixes in real time like a sound card, into nothing) pauses a second
+// after the last note ended, and the next note wakes it and plays.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,7 +22,7 @@ bool WaitUntilQuiet(Backend& backend) {
   return backend.LiveChannels() == 0;
 }
 
-TEST(AudioPauseTest, TheDevicePausesAfterSomeQuietSecondsAndTheNextNoteWakesIt) {
+TEST(AudioPauseTest, TheDevicePausesAfterAQuietSecondAndTheNextNoteWakesIt) {
   sys::ManualClock clock(5000);
   sys::InstallClock(&clock);
   std::unique_ptr<Backend> backend = OpenOpenAlBackend();
@@ -41,12 +41,12 @@ TEST(AudioPauseTest, TheDevicePausesAfterSomeQuietSecondsAndTheNextNoteWakesIt) 
 
   ASSERT_TRUE(WaitUntilQuiet(*backend));
   backend->Poll();  // the quiet begins
-  clock.Advance(3000);
+  clock.Advance(900);
   backend->Poll();
   EXPECT_FALSE(backend->Paused()) << "paused too soon after the last note";
-  clock.Advance(1500);
+  clock.Advance(200);
   backend->Poll();
-  EXPECT_TRUE(backend->Paused()) << "still running four and a half quiet seconds after the last note";
+  EXPECT_TRUE(backend->Paused()) << "still running 1.1 quiet seconds after the last note";
 
   note = backend->Cue(sound);
   note->Resume();

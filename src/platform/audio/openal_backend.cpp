@@ -283,10 +283,10 @@ class OpenAlBackend : public Backend {
   }
 
  private:
-  // Some seconds after the last note ended (its sound has left the mixer's
+  // A second after the last note ended (its sound has left the mixer's
   // buffers long since), the device pauses until the next note.
   void PauseWhenQuiet() {
-    constexpr std::int64_t kQuietBeforePauseMs = 4000;
+    constexpr std::int64_t kQuietBeforePauseMs = 1000;
     AlDevice& d = *device_;
     if (!d.pause || !d.resume) return;
     Reclaim();
