@@ -341,8 +341,13 @@ std::unique_ptr<Backend> OpenOpenAlBackend(const std::string& deviceName) {
   device->scheduler = std::make_unique<StartScheduler>(device->device, std::min(periodMs, 100));
   // A wave file writer is never paused: its file is a recording of real
   // time, and OpenAL Soft's writer resumes by writing over its own header.
-  const ALCchar* name = alcGetString(device->device, ALC_DEVICE_SPECIFIER);
-  const bool fileWriter = name && std::strstr(name, "Wave File Writer") != nullptr;
+  // (OpenAL Soft 1.19 names an open device only in its full name; its short
+  // name is the library's.)
+  bool fileWriter = false;
+  for (const ALCenum which : {ALC_ALL_DEVICES_SPECIFIER, ALC_DEVICE_SPECIFIER}) {
+    const ALCchar* name = alcGetString(device->device, which);
+    if (name && std::strstr(name, "Wave File Writer") != nullptr) fileWriter = true;
+  }
   if (!fileWriter && alcIsExtensionPresent(device->device, "ALC_SOFT_pause_device") == ALC_TRUE) {
     device->pause = reinterpret_cast<LPALCDEVICEPAUSESOFT>(alcGetProcAddress(device->device, "alcDevicePauseSOFT"));
     device->resume = reinterpret_cast<LPALCDEVICERESUMESOFT>(alcGetProcAddress(device->device, "alcDeviceResumeSOFT"));
