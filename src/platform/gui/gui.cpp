@@ -1,6 +1,7 @@
 #include "platform/gui/gui.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 
 #include "platform/system/context.h"
@@ -92,6 +93,32 @@ Gadget CreateMenu(const std::string& text, int tag, Gadget parent) {
   r.tag = tag;
   r.parent = parent;
   return Add(std::move(r));
+}
+
+void SetMenuAccelerator(Gadget menu, const std::string& accelerator) {
+  if (Record* r = FindMutable(menu)) {
+    r->accelerator = accelerator;
+    Mirror(menu);
+  }
+}
+
+std::vector<int> MenuMnemonics(const std::vector<std::string>& labels) {
+  std::vector<int> result;
+  std::string taken;
+  for (const std::string& label : labels) {
+    int chosen = -1;
+    for (size_t i = 0; i < label.size() && chosen < 0; ++i) {
+      const unsigned char c = static_cast<unsigned char>(label[i]);
+      // Only ASCII letters and digits: a byte of a longer character is never one.
+      if (c >= 0x80 || !std::isalnum(c)) continue;
+      const char lower = static_cast<char>(std::tolower(c));
+      if (taken.find(lower) != std::string::npos) continue;
+      taken += lower;
+      chosen = static_cast<int>(i);
+    }
+    result.push_back(chosen);
+  }
+  return result;
 }
 
 Gadget CreateGadget(Kind kind, const std::string& text, Rect shape, Gadget parent, unsigned style) {

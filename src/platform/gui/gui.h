@@ -59,6 +59,13 @@ enum class EventKind {
   FineTick,  // the fine timer between ticks, for note timing
 };
 
+// The keys of a KeyDown event (its data): letters as their capital, digits
+// and the space bar as their ASCII codes, and these. Its x holds the
+// modifier bits.
+inline constexpr int kKeyBackspace = 8, kKeyTab = 9, kKeyReturn = 13, kKeyEscape = 27, kKeySpace = 32;
+inline constexpr int kKeyF1 = 0x1001;  // F1 to F12 follow on
+inline constexpr int kModShift = 1, kModControl = 2, kModAlt = 4;
+
 struct Event {
   EventKind kind = EventKind::None;
   Gadget source = kNone;
@@ -105,7 +112,8 @@ struct Record {
   int minW = 0, minH = 0;  // window: smallest client size the user may drag it to
   Anchors anchors;
   unsigned style = 0;
-  int tag = 0;  // menu tag
+  int tag = 0;              // menu tag
+  std::string accelerator;  // menu entry: its key ("Ctrl+O", "F1"), shown beside it
   bool enabled = true;
   bool visible = true;
   bool checked = false;            // check box, radio, menu check
@@ -167,6 +175,16 @@ Gadget CreateCanvas(Rect shape, Gadget parent);
 // menu. An empty text makes a separator.
 Gadget CreateMenu(const std::string& text, int tag, Gadget parent);
 Gadget CreateGadget(Kind kind, const std::string& text, Rect shape, Gadget parent, unsigned style = 0);
+
+// The key that chooses a menu entry from anywhere in its window ("Ctrl+O",
+// "F1"; empty for none), shown beside the entry.
+void SetMenuAccelerator(Gadget menu, const std::string& accelerator);
+// The mnemonic of each of a menu's entries: the byte index in its label of
+// the letter or digit that, underlined, chooses it while the menu is open,
+// or -1. Each entry takes the first of its letters that no entry before it
+// took (letters regardless of case), so every language's labels get their
+// own.
+std::vector<int> MenuMnemonics(const std::vector<std::string>& labels);
 
 // Access.
 const Record* Find(Gadget g);

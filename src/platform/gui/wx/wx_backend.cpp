@@ -54,10 +54,6 @@ class CanvasPanel : public wxPanel {
     Bind(wxEVT_MIDDLE_UP, [this](wxMouseEvent& e) { Mouse(EventKind::MouseUp, 3, e); });
     Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { Mouse(EventKind::MouseMove, 0, e); });
     Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) { Mouse(EventKind::MouseLeave, 0, e); });
-    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
-      Dispatch(Event{EventKind::KeyDown, id_, e.GetKeyCode(), 0, 0});
-      e.Skip();
-    });
   }
 
   void Show(draw::Framebuffer& fb) {
@@ -211,11 +207,44 @@ class Frame : public wxFrame {
       e.Skip();
     });
     Bind(wxEVT_MENU, [this](wxCommandEvent& e) { OnMenu(e.GetId()); });
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) { OnKey(e); });
     Bind(wxEVT_END_SESSION, [this](wxCloseEvent&) { Dispatch(Event{EventKind::AppTerminate, id_, 0, 0, 0}); });
   }
   void OnMenu(int wxId);
   Gadget Id() const { return id_; }
 
+ private:
+  // Keys reach the program whichever of the window's gadgets has the focus.
+  // The window with the menu bar takes its plain keys; another window only
+  // Escape. Keys with Ctrl or Alt and the function keys go on to the menus.
+  void OnKey(wxKeyEvent& e) {
+    const int key = ProgramKey(e.GetKeyCode());
+    const int mods = e.GetModifiers();
+    const bool menuKey = (mods & (wxMOD_CONTROL | wxMOD_ALT | wxMOD_META)) != 0 || key >= kKeyF1;
+    const bool takes = GetMenuBar() ? key != 0 : key == kKeyEscape;
+    if (menuKey || !takes) {
+      e.Skip();
+      return;
+    }
+    Dispatch(Event{EventKind::KeyDown, id_, key, (mods & wxMOD_SHIFT) ? kModShift : 0, 0});
+  }
+
+  static int ProgramKey(int code) {
+    if (code >= 'A' && code <= 'Z') return code;
+    if (code >= '0' && code <= '9') return code;
+    if (code >= WXK_NUMPAD0 && code <= WXK_NUMPAD9) return '0' + (code - WXK_NUMPAD0);
+    if (code >= WXK_F1 && code <= WXK_F12) return kKeyF1 + (code - WXK_F1);
+    switch (code) {
+      case WXK_RETURN:
+      case WXK_NUMPAD_ENTER: return kKeyReturn;
+      case WXK_SPACE:
+      case WXK_NUMPAD_SPACE: return kKeySpace;
+      case WXK_ESCAPE: return kKeyEscape;
+      default: return 0;
+    }
+  }
+
+ public:
  private:
   Gadget id_;
 };
@@ -642,45 +671,73 @@ class WxBackend : public Backend {
     if (!frame || !frame->GetMenuBar()) return;
     auto* bar = new wxMenuBar;
     menuIds_.clear();
-    for (Gadget top : Children(window)) {
-      const Record* r = Find(top);
-      if (!r || r->kind != Kind::Menu) continue;
+    const std::vector<Gadget> tops = MenuEntries(window);
+    const std::vector<wxString> labels = Labels(tops);
+    for (size_t i = 0; i < tops.size(); ++i) {
       auto* menu = new wxMenu;
-      FillMenu(menu, top);
-      bar->Append(menu, W(r->shownText));
+      FillMenu(menu, tops[i]);
+      bar->Append(menu, labels[i]);
     }
-    int index = 0;
-    for (Gadget top : Children(window)) {
-      const Record* r = Find(top);
-      if (!r || r->kind != Kind::Menu) continue;
-      bar->EnableTop(static_cast<size_t>(index++), r->enabled);
+    for (size_t i = 0; i < tops.size(); ++i) {
+      const Record* r = Find(tops[i]);
+      bar->EnableTop(i, r && r->enabled);
     }
     wxMenuBar* old = frame->GetMenuBar();
     frame->SetMenuBar(bar);
     delete old;
   }
 
-  void FillMenu(wxMenu* menu, Gadget parent) {
-    for (Gadget g : Children(parent)) {
+  // The menu entries under a window or menu, separators included.
+  static std::vector<Gadget> MenuEntries(Gadget parent) {
+    std::vector<Gadget> entries;
+    for (Gadget g : Children(parent))
+      if (const Record* r = Find(g); r && r->kind == Kind::Menu) entries.push_back(g);
+    return entries;
+  }
+
+  // The entries' labels as the toolkit takes them: an "&" of the text shown
+  // as it is, the entry's mnemonic underlined, its key beside it.
+  static std::vector<wxString> Labels(const std::vector<Gadget>& entries) {
+    std::vector<std::string> texts;
+    for (Gadget g : entries) {
       const Record* r = Find(g);
-      if (!r || r->kind != Kind::Menu) continue;
+      texts.push_back(r && !r->textTemplate.empty() ? r->shownText : std::string());
+    }
+    const std::vector<int> mnemonics = MenuMnemonics(texts);
+    std::vector<wxString> labels;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      std::string label;
+      for (size_t b = 0; b < texts[i].size(); ++b) {
+        if (static_cast<int>(b) == mnemonics[i]) label += '&';
+        label += texts[i][b];
+        if (texts[i][b] == '&') label += '&';
+      }
+      const Record* r = Find(entries[i]);
+      if (r && !r->accelerator.empty()) label += "\t" + r->accelerator;
+      labels.push_back(W(label));
+    }
+    return labels;
+  }
+
+  void FillMenu(wxMenu* menu, Gadget parent) {
+    const std::vector<Gadget> entries = MenuEntries(parent);
+    const std::vector<wxString> labels = Labels(entries);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Gadget g = entries[i];
+      const Record* r = Find(g);
       if (r->textTemplate.empty()) {
         menu->AppendSeparator();
         continue;
       }
-      const auto kids = Children(g);
-      // Labels are shown as they are: an "&" is not a mnemonic here.
-      wxString label = W(r->shownText);
-      label.Replace("&", "&&");
-      if (!kids.empty()) {
+      if (!MenuEntries(g).empty()) {
         auto* sub = new wxMenu;
         FillMenu(sub, g);
-        wxMenuItem* item = menu->AppendSubMenu(sub, label);
+        wxMenuItem* item = menu->AppendSubMenu(sub, labels[i]);
         item->Enable(r->enabled);
       } else {
         const int id = nextMenuId_++;
         menuIds_[id] = g;
-        wxMenuItem* item = menu->Append(id, label);
+        wxMenuItem* item = menu->Append(id, labels[i]);
         item->Enable(r->enabled);
       }
     }
