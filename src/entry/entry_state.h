@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 namespace zelvio {
 
@@ -31,6 +32,10 @@ class EntryTask {
   virtual int MelodyLength() const = 0;
 };
 
+// The colour the right answer is shown in, when the student asks for it:
+// apart from the red of their own marks and of the error circles.
+inline constexpr int kAnswerRed = 0, kAnswerGreen = 150, kAnswerBlue = 70;
+
 struct EntryState {
   std::array<int, 19> Marks{};  // 0: reference note; 1..MarkLimit: the student's marks; 0 = free
   int MarkLimit = 0;
@@ -39,6 +44,11 @@ struct EntryState {
   int CurrentNote = 0;              // column being entered on the staff
   int InstrumentChoice = 0;         // 0 piano keyboard, 1 monochord
   const EntryTask* Task = nullptr;  // the current exercise's, not owned
+  // The right answer the student had shown: a note number per staff column
+  // (0 for none), drawn beside what they entered until the next question.
+  std::vector<int> ShownAnswer;
+  // The student entered a note since the last check or the question.
+  bool EntryPending = false;
 };
 EntryState& Entry();
 

@@ -26,6 +26,7 @@ void EnterNote(int note) {
   SoundTyp::AddSound({.Zeit = sys::Millis(), .Ton = note + kTonOffset, .Volume = 80, .Lang = 500});
   Noten::AllErrorChecksOff();
   Entry().PressedNote = note;
+  Entry().EntryPending = true;
   KlavierTyp::PianoMidiToNoten();
 }
 
@@ -58,6 +59,9 @@ void MonoChord::Draw() {
   if (st.BoardImage) p.DrawImage(*st.BoardImage, MonoX, Mono().MonoY);
   for (const KlavierTyp& key : Piano().PianoKeys)
     if (key.Marked == 1) DrawOneMark(key.Midi);
+  const auto& answer = Entry().ShownAnswer;
+  for (size_t i = 1; i < answer.size(); ++i)
+    if (answer[i] != 0) DrawAnswerMark(answer[i]);
   // The string lies over the marks.
   if (st.StringImage) p.DrawImage(*st.StringImage, MonoX + 11, Mono().MonoY + 41);
 }
@@ -68,6 +72,14 @@ void MonoChord::DrawOneMark(int note) {
   p.SetAlpha(note == CurrentTask().ReferenceNote() ? 0.5 : 0.33);
   p.DrawRect(MonoX + FretOffset + FretWidth * note, Mono().MonoY + 11, FretWidth - 4, 76);
   p.SetAlpha(1.0);
+  p.SetColor(255, 255, 255);
+}
+
+void MonoChord::DrawAnswerMark(int note) {
+  // A band low in the fret, below where the student's marks lie.
+  draw::Canvas2D& p = Painter();
+  p.SetColor(kAnswerRed, kAnswerGreen, kAnswerBlue);
+  p.DrawRect(MonoX + FretOffset + FretWidth * note + 2, Mono().MonoY + 70, FretWidth - 8, 12);
   p.SetColor(255, 255, 255);
 }
 

@@ -25,6 +25,7 @@ class MonoChord {
   // Draws the monochord with its marks (only while it is the instrument).
   static void Draw();
   static void DrawOneMark(int note);
+  static void DrawAnswerMark(int note);
   // Mouse handling, once per tick while the monochord is the instrument.
   static void Check();
   // Takes one message from MidiRing and enters a note-on above velocity 1.

@@ -86,10 +86,23 @@ void KlavierTyp::Draw() {
   if (const auto& shadow = Resources().ShadowImage) p.DrawImage(*shadow, PianoX + 41, Piano().PianoY - 1);
   p.SetColor(255, 255, 255);
   if (st.KeyboardImage) p.DrawImage(*st.KeyboardImage, PianoX + 41, Piano().PianoY - 1);
+  const auto& answer = Entry().ShownAnswer;
   for (const KlavierTyp& key : st.PianoKeys) {
     if (key.On == 1) key.DrawOne();
     if (key.Marked == 1) key.DrawOneMark();
+    if (std::find(answer.begin() + (answer.empty() ? 0 : 1), answer.end(), key.Midi) != answer.end())
+      key.DrawAnswerMark();
   }
+}
+
+void KlavierTyp::DrawAnswerMark() const {
+  // A dot low on the key, below where the student's marks lie.
+  draw::Canvas2D& p = Painter();
+  const bool black = Typ == 2;
+  const int x = black ? PianoX + kWhiteKey * X + Xadd + 2 : PianoX + kWhiteKey * X + 5;
+  p.SetColor(kAnswerRed, kAnswerGreen, kAnswerBlue);
+  p.DrawOval(x, Piano().PianoY + (black ? 124 : 170), black ? 13 : 17, black ? 13 : 17);
+  p.SetColor(255, 255, 255);
 }
 
 void KlavierTyp::DrawOne() const {
@@ -188,6 +201,7 @@ void KlavierTyp::CheckOne() {
   if (On == 0) {
     On = 1;
     AddMark(Midi, 0);
+    Entry().EntryPending = true;
     st.CurrentKey = static_cast<int>(this - st.PianoKeys.data());
     Entry().PressedNote = Midi;
     SoundTyp::AddSound({.Zeit = sys::Millis(), .Ton = Midi + kTonOffset, .Volume = 80, .Lang = 500});

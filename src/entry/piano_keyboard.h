@@ -52,6 +52,7 @@ class KlavierTyp {
 
   void DrawOne() const;
   void DrawOneMark() const;
+  void DrawAnswerMark() const;
   void CheckOne();
 };
 

@@ -24,6 +24,8 @@ constexpr int kAccidentalFrameBase = 8;  // + VorZeichen: 9 sharp, 10 flat
 constexpr int kStemDownAbove = 12;       // from the middle line (13) up, stems point down
 constexpr int kFirstLedgerBelow = 7, kFirstLedgerAbove = 19;
 constexpr int kLettersPerOctave = 7;
+constexpr draw::Rgba kAnswerColour{kAnswerRed, kAnswerGreen, kAnswerBlue, 255};
+constexpr draw::Rgba kPreviewColour{150, 150, 150, 255};
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int FloorMod(int a, int b) { return a - FloorDiv(a, b) * b; }
@@ -44,6 +46,15 @@ ChromaTyp ParseChromaRow(const std::string& text) {
   row.Midi = IniClass::ParseInt(parts[2]);
   row.Name = parts[3];
   return row;
+}
+
+// The picture of the notes with every pixel in one colour, its alpha kept.
+std::shared_ptr<draw::Image> Recoloured(const draw::Image& notes, draw::Rgba colour) {
+  std::vector<draw::Rgba> pixels(notes.Data(), notes.Data() + static_cast<size_t>(notes.Width()) * notes.Height());
+  for (draw::Rgba& px : pixels) px = draw::Rgba{colour.r, colour.g, colour.b, px.a};
+  auto image = draw::Image::FromPixels(notes.Width(), notes.Height(), std::move(pixels));
+  if (image) image->SetFrames(notes.FrameWidth(), notes.FrameHeight());
+  return image;
 }
 
 // Sounds one note the student clicked on the staff, softer than a key.
@@ -119,7 +130,11 @@ void Noten::CreateIt(int x, int y, int w, int h) {
   for (int r = 0; r < kChromaRows; ++r)
     st.ChromaTable[static_cast<size_t>(r)] = ParseChromaRow(IniClass::Lesen(listen, "NotenScroll", std::to_string(r)));
   st.NotesImage = LoadArchiveImage("Noten.png");
-  if (st.NotesImage) st.NotesImage->SetFrames(kNoteFrameW, kNoteFrameH);
+  if (st.NotesImage) {
+    st.NotesImage->SetFrames(kNoteFrameW, kNoteFrameH);
+    st.AnswerNotesImage = Recoloured(*st.NotesImage, kAnswerColour);
+    st.PreviewNotesImage = Recoloured(*st.NotesImage, kPreviewColour);
+  }
   st.NotesList.clear();
   ChangeWindow(x, y, w, h);
 }
@@ -150,6 +165,8 @@ void Noten::ResetAll(int count, int chroma, int lang) {
   for (int i = 0; i < count; ++i) CreateOne(chroma, lang);
   EntryState& e = Entry();
   e.CurrentNote = 0;
+  e.ShownAnswer.clear();
+  e.EntryPending = false;
   for (int i = 0; i <= count && i < static_cast<int>(e.Entered.size()); ++i)
     e.Entered[static_cast<size_t>(i)] = CurrentTask().ReferenceNote();
 }
@@ -198,33 +215,45 @@ int Noten::NoteOfChroma(int chroma) {
   return 12 * FloorDiv(chroma, kChromaRows) + row.Midi;
 }
 
+bool Noten::TargetAt(int x, int y, int* column, int* note) {
+  const StaffState& st = Staff();
+  if (x < st.StaffWinX || x > st.StaffWinX + st.StaffWinW) return false;
+  if (y < st.StaffWinY + 21 || y > st.StaffWinY + st.StaffWinH - 22) return false;
+  const int rel = x - st.StaffX;
+  const int spacing = st.NoteSpacing;
+  for (size_t i = 0; i < st.NotesList.size(); ++i) {
+    const Noten& n = st.NotesList[i];
+    if (!(n.X - spacing / 3 < rel && rel < n.X + 2 * spacing / 3)) continue;
+    *column = static_cast<int>(i);
+    const int clicked = (170 - y + st.StaffY) / 4 + kChromaRows;
+    *note = 12 * (clicked / kChromaRows) + st.ChromaTable[static_cast<size_t>(clicked % kChromaRows)].Midi;
+    return true;
+  }
+  *column = -1;
+  return true;
+}
+
 void Noten::ChangeOneAtMaus() {
   StaffState& st = Staff();
   EntryState& e = Entry();
   if (Input().MouseLeft != 1) return;
-  if (Input().MouseX < st.StaffWinX || Input().MouseX > st.StaffWinX + st.StaffWinW) return;
-  if (Input().MouseY < st.StaffWinY + 21 || Input().MouseY > st.StaffWinY + st.StaffWinH - 22) return;
+  int column = -1, note = 0;
+  if (!TargetAt(Input().MouseX, Input().MouseY, &column, &note)) return;
   // The stored position is reduced in place: the same press acts again only
   // once the mouse has moved, which is what makes dragging step a note.
   Input().MouseX -= st.StaffX;
-  const int x = Input().MouseX;
-  const int spacing = st.NoteSpacing;
-  for (size_t i = 0; i < st.NotesList.size(); ++i) {
-    Noten& n = st.NotesList[i];
-    if (!(n.X - spacing / 3 < x && x < n.X + 2 * spacing / 3)) continue;
+  if (column == 0) {
+    // The question's given note stays; a click only plays it.
     AllErrorChecksOff();
-    if (i == 0) {
-      // The question's given note stays; a click only plays it.
-      if (SoundTyp::IsBussy()) return;
-      if (CurrentTask().Kind() == EntryKind::Melody) e.CurrentNote = 0;
-      PlayClickedNote(NoteOfChroma(n.ChromaPos));
-      return;
-    }
-    e.CurrentNote = static_cast<int>(i);
-    const int clicked = (170 - Input().MouseY + st.StaffY) / 4 + kChromaRows;
-    const int octave = clicked / kChromaRows;
-    const int semitone = st.ChromaTable[static_cast<size_t>(clicked % kChromaRows)].Midi;
-    const int note = 12 * octave + semitone;
+    if (SoundTyp::IsBussy()) return;
+    if (CurrentTask().Kind() == EntryKind::Melody) e.CurrentNote = 0;
+    PlayClickedNote(NoteOfChroma(st.NotesList[0].ChromaPos));
+    return;
+  }
+  if (column > 0) {
+    Noten& n = st.NotesList[static_cast<size_t>(column)];
+    AllErrorChecksOff();
+    e.CurrentNote = column;
     const int chroma = ChromaVonMidi(note);
     if (chroma == n.ChromaPos) return;
     // A chord is written upwards from its root.
@@ -232,6 +261,7 @@ void Noten::ChangeOneAtMaus() {
     n.ChangeOne(chroma, 0);
     SetPianoFromNotes();
     if (e.CurrentNote < static_cast<int>(e.Entered.size())) e.Entered[static_cast<size_t>(e.CurrentNote)] = note;
+    e.EntryPending = true;
     PlayClickedNote(note);
     return;
   }
@@ -239,6 +269,8 @@ void Noten::ChangeOneAtMaus() {
   e.CurrentNote = 0;
   PlayNotenFenster();
 }
+
+void Noten::ShowAnswer(const std::vector<int>& notes) { Entry().ShownAnswer = notes; }
 
 void Noten::SetPianoFromNotes() {
   KlavierTyp::DeMarkAll();
@@ -298,6 +330,37 @@ std::string Noten::GetChromaNotenName(int n) {
   return Staff().ChromaTable[static_cast<size_t>(FloorMod(ChromaVonMidi(n), kChromaRows))].Name;
 }
 
+namespace {
+
+// The note the staff would show in a column for a note number, in the
+// column's length.
+Noten NoteInColumn(size_t column, int note) {
+  Noten n = Staff().NotesList[column];
+  n.ChangeOne(Noten::ChromaVonMidi(note), 0);
+  return n;
+}
+
+}  // namespace
+
+void Noten::DrawShownAnswer() {
+  const StaffState& st = Staff();
+  const auto& answer = Entry().ShownAnswer;
+  if (!st.AnswerNotesImage) return;
+  for (size_t i = 1; i < answer.size() && i < st.NotesList.size(); ++i)
+    if (answer[i] != 0) NoteInColumn(i, answer[i]).DrawFrom(*st.AnswerNotesImage, kAnswerColour);
+}
+
+void Noten::DrawPointerPreview() {
+  const StaffState& st = Staff();
+  if (!st.PreviewNotesImage || Input().MouseLeft + Input().MouseRight != 0) return;
+  int column = -1, note = 0;
+  if (!TargetAt(Input().MouseX, Input().MouseY, &column, &note) || column < 1) return;
+  if (CurrentTask().Kind() == EntryKind::Chord && note < Entry().Entered[0]) return;
+  const Noten preview = NoteInColumn(static_cast<size_t>(column), note);
+  if (preview.ChromaPos == st.NotesList[static_cast<size_t>(column)].ChromaPos) return;
+  preview.DrawFrom(*st.PreviewNotesImage, kPreviewColour);
+}
+
 void Noten::Draw() {
   StaffState& st = Staff();
   draw::Canvas2D& p = Painter();
@@ -317,6 +380,8 @@ void Noten::Draw() {
   p.DrawRect(st.StaffX + NOTEN_X + Entry().CurrentNote * st.NoteSpacing, st.StaffY + 10, st.NoteSpacing, st.StaffWinH);
   p.SetColor(55, 55, 55);
   for (const Noten& n : st.NotesList) n.DrawOne();
+  DrawShownAnswer();
+  DrawPointerPreview();
   if (st.NotesImage) p.DrawImage(*st.NotesImage, st.StaffX, st.StaffY + 43, kClefFrame);
   for (int i = 0; i < 5; ++i) p.DrawRect(st.StaffX, st.StaffY + 150 - 20 * i, st.StaffWinW - 30, 1);
   if (draw::Framebuffer* fb = p.CurrentTarget()) p.SetViewport(0, 0, fb->Width(), fb->Height());
@@ -336,6 +401,18 @@ void Noten::DrawOne() const {
     p.DrawImage(*st.NotesImage, st.StaffX + X, st.StaffY + 171 - 10 * Y, BildNr);
   }
   DrawHilfsLinien();
+}
+
+void Noten::DrawFrom(const draw::Image& notes, draw::Rgba lines) const {
+  const StaffState& st = Staff();
+  draw::Canvas2D& p = Painter();
+  p.SetColor(255, 255, 255);
+  if (VorZeichen > 0)
+    p.DrawImage(notes, st.StaffX + X - 25, st.StaffY + 170 - 10 * Y, VorZeichen + kAccidentalFrameBase);
+  p.DrawImage(notes, st.StaffX + X, st.StaffY + 171 - 10 * Y, BildNr);
+  p.SetColor(lines.r, lines.g, lines.b);
+  DrawHilfsLinien();
+  p.SetColor(1, 1, 1);
 }
 
 void Noten::DrawHilfsLinien() const {

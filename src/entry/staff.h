@@ -74,12 +74,24 @@ class Noten {
   static std::string GetSkalaString(int k);
   // The note number a chroma index stands for.
   static int NoteOfChroma(int chroma);
-  // Draws the staff window.
+  // Draws the staff window: the notes, the right answer when it is shown,
+  // and the note a click would write where the pointer is.
   static void Draw();
+  // Where a click at canvas point x, y would act: the column (0 is the
+  // question's given note) and the note it would write. False off the notes.
+  static bool TargetAt(int x, int y, int* column, int* note);
+  // Shows the right answer (a note number per column, 0 for none) in the
+  // answer colour on the staff and the instrument, until the next question.
+  static void ShowAnswer(const std::vector<int>& notes);
+  static void DrawShownAnswer();
+  static void DrawPointerPreview();
 
   // Takes a written form and a length (0 keeps the length); the same form changes nothing.
   void ChangeOne(int chroma, int lang);
   void DrawOne() const;
+  // The note in another picture of the notes (the answer's colour, the
+  // pointer's preview), without the error circle.
+  void DrawFrom(const draw::Image& notes, draw::Rgba lines) const;
   void DrawHilfsLinien() const;
 };
 
@@ -91,7 +103,9 @@ struct StaffState {
   int Lift = 0;  // pixels the staff window is raised on a low main window
   int NoteSpacing = 0;
   int NextNoteX = 0;
-  std::shared_ptr<draw::Image> NotesImage;  // 18 frames of 60 x 140
+  std::shared_ptr<draw::Image> NotesImage;         // 18 frames of 60 x 140
+  std::shared_ptr<draw::Image> AnswerNotesImage;   // the same in the answer colour
+  std::shared_ptr<draw::Image> PreviewNotesImage;  // the same in grey
 };
 StaffState& Staff();
 
