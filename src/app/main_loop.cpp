@@ -14,6 +14,7 @@
 #include "entry/staff.h"
 #include "exercises/chord_exercise.h"
 #include "exercises/exercise.h"
+#include "exercises/exercise_keys.h"
 #include "exercises/interval_exercise.h"
 #include "exercises/melody_exercise.h"
 #include "exercises/practice_state.h"
@@ -126,8 +127,27 @@ void HandleOneEvent(const gui::Event& e) {
       Input().MouseY = e.y;
       break;
     case gui::EventKind::WindowSize: LayoutWindow(); break;
+    case gui::EventKind::KeyDown:
+      if (e.source == App().MainWindow) {
+        MainWindowKey(e.data);
+      } else if (e.data == gui::kKeyEscape && SecondaryWindowOf(e.source)) {
+        // Escape closes a window as its close box does.
+        HandleOneEvent(gui::Event{gui::EventKind::WindowClose, e.source, 0, 0, 0});
+      }
+      break;
     default: break;
   }
+}
+
+void MainWindowKey(int key) {
+  if (key == gui::kKeyEscape) {
+    StopPlayback();
+    return;
+  }
+  if (!ExerciseKey(key)) return;
+  // Its notes start now and its frame follows at once, as after a click.
+  PollPlayback();
+  PaintCanvas();
 }
 
 void TickUpdate() {

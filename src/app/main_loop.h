@@ -12,6 +12,9 @@ void HandleOneEvent(const gui::Event& e);
 void KeepFineTimer();
 // The work of one timer tick.
 void TickUpdate();
+// A key pressed over the main window: Escape stops the playback, the
+// exercise's keys act as their controls (ExerciseKey).
+void MainWindowKey(int key);
 // Draws one frame of the main canvas (and of the wizard canvas when it has the focus).
 void PaintCanvas();
 // Applies the main window's size limits and lays the canvas out.

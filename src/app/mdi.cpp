@@ -8,6 +8,7 @@
 #include "config/paths.h"
 #include "exercises/exercise.h"
 #include "exercises/practice_state.h"
+#include "exercises/resume.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
 #include "screen/screen_state.h"
@@ -20,8 +21,9 @@
 namespace zelvio {
 namespace {
 
-void AddMenu(int slot, const char* text, int tag, gui::Gadget parent) {
+void AddMenu(int slot, const char* text, int tag, gui::Gadget parent, const char* key = "") {
   const gui::Gadget g = gui::CreateMenu(text, tag, parent);
+  if (*key) gui::SetMenuAccelerator(g, key);
   if (slot > 0) App().Menus[static_cast<size_t>(slot)] = g;
 }
 
@@ -46,27 +48,42 @@ void MDI::FormLoad() {
 
   const gui::Gadget w = App().MainWindow;
   AddMenu(MENU_FILE, "{{File}}   ", 0, w);
-  AddMenu(MENU_OPEN, "{{Open}}                   ", MENU_OPEN, Menu(MENU_FILE));
-  AddMenu(MENU_CREATE, "{{Create exercise}}                   ", MENU_CREATE, Menu(MENU_FILE));
+  // Every entry has its underlined letter (the toolkit facade picks it in
+  // the language shown); the common commands have a key as well.
+  AddMenu(MENU_OPEN, "{{Open}}                   ", MENU_OPEN, Menu(MENU_FILE), "Ctrl+O");
+  AddMenu(MENU_CREATE, "{{Create exercise}}                   ", MENU_CREATE, Menu(MENU_FILE), "Ctrl+N");
   AddMenu(0, "", 0, Menu(MENU_FILE));
-  AddMenu(MENU_EXIT, "{{Exit}}", MENU_EXIT, Menu(MENU_FILE));
+  AddMenu(MENU_EXIT, "{{Exit}}", MENU_EXIT, Menu(MENU_FILE), "Ctrl+Q");
   AddMenu(MENU_SPIEL, "{{Theme}}   ", 0, w);
   AddMenu(MENU_GRUPPE_INTERVALL, "{{Intervalls}}", MENU_INTERVALL, Menu(MENU_SPIEL));
-  AddMenu(MENU_INTERVALL, "{{Listening}}", MENU_INTERVALL, Menu(MENU_GRUPPE_INTERVALL));
-  AddMenu(MENU_WIS_INTERVALL, "{{Dictation}}", MENU_WIS_INTERVALL, Menu(MENU_GRUPPE_INTERVALL));
+  AddMenu(MENU_INTERVALL, "{{Listening}}", MENU_INTERVALL, Menu(MENU_GRUPPE_INTERVALL), "Ctrl+1");
+  AddMenu(MENU_WIS_INTERVALL, "{{Dictation}}", MENU_WIS_INTERVALL, Menu(MENU_GRUPPE_INTERVALL), "Ctrl+2");
   AddMenu(MENU_GRUPPE_AKKORD, "{{Chords}}", MENU_AKKORD, Menu(MENU_SPIEL));
-  AddMenu(MENU_AKKORD, "{{Listening}}", MENU_AKKORD, Menu(MENU_GRUPPE_AKKORD));
-  AddMenu(MENU_WIS_AKKORD, "{{Dictation}}", MENU_WIS_AKKORD, Menu(MENU_GRUPPE_AKKORD));
-  AddMenu(MENU_MELODIE, "{{Melody}}", MENU_MELODIE, Menu(MENU_SPIEL));
+  AddMenu(MENU_AKKORD, "{{Listening}}", MENU_AKKORD, Menu(MENU_GRUPPE_AKKORD), "Ctrl+3");
+  AddMenu(MENU_WIS_AKKORD, "{{Dictation}}", MENU_WIS_AKKORD, Menu(MENU_GRUPPE_AKKORD), "Ctrl+4");
+  AddMenu(MENU_MELODIE, "{{Melody}}", MENU_MELODIE, Menu(MENU_SPIEL), "Ctrl+5");
   AddMenu(MENU_OPTI, "{{Options}}   ", 0, w);
   AddMenu(MENU_ABOUT, "{{Info about}} Zelvio", MENU_ABOUT, Menu(MENU_OPTI));
-  AddMenu(MENU_PARA, "{{Parameter}}", MENU_PARA, Menu(MENU_OPTI));
+  AddMenu(MENU_PARA, "{{Parameter}}", MENU_PARA, Menu(MENU_OPTI), "Ctrl+P");
+  AddMenu(MENU_STATISTICS, "{{Statistics}}", MENU_STATISTICS, Menu(MENU_OPTI), "Ctrl+T");
   AddMenu(MENU_INTERNET, "Homepage Karmund", MENU_INTERNET, Menu(MENU_OPTI));
-  AddMenu(MENU_HELP, "{{Help}}", MENU_HELP, Menu(MENU_OPTI));
+  AddMenu(MENU_HELP, "{{Help}}", MENU_HELP, Menu(MENU_OPTI), "F1");
 
   SwitchSomeMenus({MENU_OPEN, MENU_CREATE}, {0});
   SwitchSprache(StoredLanguage());
   gui::RefreshMenuBar(w);
+}
+
+bool MDI::IsThemeCommand(int command) {
+  return command == MENU_INTERVALL || command == MENU_WIS_INTERVALL || command == MENU_AKKORD ||
+         command == MENU_WIS_AKKORD || command == MENU_MELODIE;
+}
+
+void MDI::RestorePlace() {
+  const ResumePlace place = StoredPlace(&IsThemeCommand);
+  if (place.command == 0) return;
+  MenuAction(place.command);
+  RestoreLessonPlace(place);
 }
 
 void MDI::SwitchSomeMenus(std::initializer_list<int> disable, std::initializer_list<int> enable) {
@@ -119,6 +136,7 @@ void MDI::MenuAction(int command) {
       SwitchSomeMenus({0}, {MENU_OPEN, MENU_CREATE});
       const bool answerButtons = command == MENU_INTERVALL || command == MENU_AKKORD;
       SetDisplay(1, answerButtons ? 1 : 0, 1, 1, 1);
+      RememberTheme(command);
       break;
     }
     case MENU_INTERNET:

@@ -24,11 +24,17 @@ struct MDI {
   static constexpr int MENU_ABOUT = 51;
   static constexpr int MENU_HELP = 52;
   static constexpr int MENU_PARA = 54;
+  static constexpr int MENU_STATISTICS = 55;
 
   // Creates window, canvas and menu, then switches to the stored language.
   static void FormLoad();
   // Executes a menu command (the tag of the chosen entry).
   static void MenuAction(int command);
+  // The commands that start a theme.
+  static bool IsThemeCommand(int command);
+  // Starts the theme, lesson, direction and melody length the student
+  // practised last, as they were when the program ended; nothing when none is stored.
+  static void RestorePlace();
   // Switches the language to slot index.
   static void SwitchSprache(int index);
   // Disables the entries of the first list, then enables those of the

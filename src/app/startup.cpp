@@ -51,6 +51,7 @@ void LoadResources() {
   r.LabelFont = LoadArchiveFont("arial.ttf", 18, true);
   r.ButtonFont = LoadArchiveFont("ariblk.ttf", 19, true);
   r.DigitFont = LoadArchiveFont("Digital Readout Upright.ttf", 70, false);
+  r.KeyFont = LoadArchiveFont("arial.ttf", 12, true);
   if (!App().SoundsLater) LoadSounds();
 }
 
@@ -126,6 +127,8 @@ void StartUp() {
   SetDisplay(0, 0, 0, 0, 0);
   sys::SeedRandom(static_cast<std::uint64_t>(sys::Millis()));
   LayoutWindow();
+  // Where the student left off.
+  MDI::RestorePlace();
 }
 
 }  // namespace zelvio

@@ -60,8 +60,16 @@ class Chords final : public Exercise {
   Theme Reports() const override { return Theme::Chords; }
   EntryKind Kind() const override { return EntryKind::Chord; }
   void Present(bool newQuestion, int delay) override { PresentChord(newQuestion ? 1 : 0, delay); }
-  void AnswerButton(int id) override { ChordButtonClick(id); }
+  void AnswerButton(int id, bool answering) override { ChordButtonClick(id, answering); }
   void CheckEntry() override { CheckChordEntry(); }
+  std::vector<int> RightAnswer() const override {
+    const QuestionState& q = Question();
+    return {q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4};
+  }
+  void PlayRightAnswer() const override {
+    const QuestionState& q = Question();
+    PlayChord(q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4, 0, QueueMessage::None);
+  }
   void SwitchOnAnswers(const std::string& buttons) const override { ActivateChordButtons(buttons); }
   void Help() override {
     const QuestionState& q = Question();
@@ -93,6 +101,7 @@ void PresentChord(int neu, int delay) {
     q.QuestionNote2 = g.NewNote2;
     q.QuestionNote3 = g.NewNote3;
     q.QuestionNote4 = g.NewNote4;
+    BeginQuestion();
     KlavierTyp::DeMarkAll();
     KlavierTyp::AddMark(q.QuestionNote1, 1);
     Entry().MarkLimit = 3;
@@ -125,7 +134,7 @@ std::string ChordNameOnRoot(const std::string& root, int s) {
   return root + "-" + (named ? named->Text : "");
 }
 
-void ChordButtonClick(int id) {
+void ChordButtonClick(int id, bool answering) {
   if (Display().AnswerButtonsOn == 0) return;
   ButtonTyp* button = ButtonTyp::FindeId(id);
   if (!button) return;
@@ -145,7 +154,7 @@ void ChordButtonClick(int id) {
   KlavierTyp::AddMark(q.QuestionNote1, 1);
   for (int note : {a, b, c}) KlavierTyp::AddMark(note, 0);
   KlavierTyp::MarkedPianoMidiToNoten();
-  if (Input().MouseLeft == 1 && CurrentTheme() == Theme::Chords) {
+  if (answering && CurrentTheme() == Theme::Chords) {
     CheckChordEntry();
   } else {
     Practice().PendingCredits -= 1;

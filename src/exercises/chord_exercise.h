@@ -21,7 +21,7 @@ void StartChordTheme();
 // neu = 1 asks a new chord, 0 repeats it; delay goes to the playback.
 void PresentChord(int neu, int delay);
 // An answer button of theme 2: enters that chord on the question's root.
-void ChordButtonClick(int id);
+void ChordButtonClick(int id, bool answering);
 // The smiley check of the chord marked on the keyboard or written on the staff.
 void CheckChordEntry();
 // The name a dictation gives the chord of slot s (answer button s + 1) on a

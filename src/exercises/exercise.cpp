@@ -30,6 +30,19 @@ void Exercise::Start() {
 
 void Exercise::Click() { ThemeClickHandler(); }
 
+void Exercise::ShowAnswer() {
+  QuestionState& q = Question();
+  if (Buttons().AdjustMode == 1 || q.AskedAt == 0) return;
+  Noten::ShowAnswer(RightAnswer());
+  SoundTyp::ResetListe();
+  PlayRightAnswer();
+  q.Settled = true;
+  Practice().QuestionValue = 0;
+  Screen().MessageText = LocalizeString("{{AnswerShown}}");
+  // The next question is the student's to ask.
+  if (Buttons().AdjustMode == 0) SetControlButtons(0);
+}
+
 void Exercise::SwitchOnAnswers(const std::string& buttons) const { ActivateIntervalButtons(buttons); }
 
 int Exercise::ReferenceNote() const { return Question().QuestionNote1; }

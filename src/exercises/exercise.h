@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "entry/entry_state.h"
 
@@ -23,14 +24,25 @@ class Exercise : public EntryTask {
   virtual Theme Reports() const = 0;
   // A new question (and ask it) or the current one again; delay ms before it sounds.
   virtual void Present(bool newQuestion, int delay) = 0;
-  // An answer button (1-29) while answer buttons are shown.
-  virtual void AnswerButton(int id) = 0;
+  // An answer button (1-29) while answer buttons are shown: answering is a
+  // left click or the button's key; otherwise (a right click) the student
+  // only hears the answer the button stands for.
+  virtual void AnswerButton(int id, bool answering) = 0;
   // The smiley: checks what was played or written.
   virtual void CheckEntry() = 0;
   // The help button.
   virtual void Help() = 0;
   // The repeat button.
   void Repeat() { Present(false, 0); }
+  // The right answer of the question: a note number per staff column, the
+  // given note first.
+  virtual std::vector<int> RightAnswer() const = 0;
+  // Plays the right answer.
+  virtual void PlayRightAnswer() const = 0;
+  // The show-answer button: plays the right answer and shows it on the
+  // staff and the instrument. The question then pays nothing, and no later
+  // answer to it counts.
+  void ShowAnswer();
   // Per frame: the click rules of the exercise controls.
   virtual void Click();
   // Switches on the answer buttons of a lesson's list ("Taster").

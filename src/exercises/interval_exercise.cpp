@@ -70,8 +70,10 @@ class Intervals final : public Exercise {
   Theme Reports() const override { return Theme::Intervals; }
   EntryKind Kind() const override { return EntryKind::Interval; }
   void Present(bool newQuestion, int delay) override { PresentInterval(newQuestion ? 1 : 0, delay); }
-  void AnswerButton(int id) override { IntervalButtonClick(id); }
+  void AnswerButton(int id, bool answering) override { IntervalButtonClick(id, answering); }
   void CheckEntry() override { CheckIntervalEntry(Entry().Marks[1]); }
+  std::vector<int> RightAnswer() const override { return {Question().QuestionNote1, Question().QuestionNote2}; }
+  void PlayRightAnswer() const override { PlayInterval(0, QueueMessage::None); }
   void Help() override { PlayScaleRun(Question().QuestionNote1, Question().QuestionNote2); }
 
   StartParts Parts() const override {
@@ -99,6 +101,7 @@ void PresentInterval(int neu, int delay) {
     q.QuestionNote1 = g.NewNote1;
     q.QuestionNote2 = g.NewNote2;
     IntervalExercise().QuestionInterval = g.PickedValue;
+    BeginQuestion();
     KlavierTyp::DeMarkAll();
     KlavierTyp::AddMark(q.QuestionNote1, 1);
     KlavierTyp::AddMark(q.QuestionNote1, 0);
@@ -130,7 +133,7 @@ int ResolveIntervalAnswer(const ButtonTyp& button) {
   return v;
 }
 
-void IntervalButtonClick(int id) {
+void IntervalButtonClick(int id, bool answering) {
   if (Display().AnswerButtonsOn == 0) return;
   ButtonTyp* button = ButtonTyp::FindeId(id);
   if (!button) return;
@@ -154,7 +157,7 @@ void IntervalButtonClick(int id) {
   KlavierTyp::AddMark(answerNote, 0);
   KlavierTyp::MarkedPianoMidiToNoten();
 
-  if (Input().MouseLeft == 1 && CurrentTheme() == Theme::Intervals) {
+  if (answering && CurrentTheme() == Theme::Intervals) {
     ScoreAnswer(right, kRightAnswerDelayMs);
     if (right == 0) Noten::ErrorCheckAn(2);
   } else {

@@ -27,7 +27,7 @@ void StartIntervalTheme();
 // neu = 1 asks a new question, 0 repeats it; delay goes to the playback.
 void PresentInterval(int neu, int delay);
 // An answer button of themes 1 and 3.
-void IntervalButtonClick(int id);
+void IntervalButtonClick(int id, bool answering);
 // The interval a button stands for in the current question: a multi-button
 // is right when one of its intervals is; otherwise its second interval,
 // or its first when the second is not allowed.

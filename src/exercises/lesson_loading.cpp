@@ -6,6 +6,7 @@
 
 #include "config/lists.h"
 #include "config/localisation.h"
+#include "exercises/resume.h"
 #include "exercises/scoring.h"
 #include "exercises/task_generation.h"
 #include "lessons/lesson_file.h"
@@ -118,6 +119,7 @@ bool LoadLesson(LessonKind kind, int n) {
   lesson.KeyNote = PickNote(1);
   ResetStatistics();
   lesson.LoadedKind = static_cast<int>(kind);
+  RememberLessonPlace();
   return true;
 }
 

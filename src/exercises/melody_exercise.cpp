@@ -1,5 +1,6 @@
 #include "exercises/melody_exercise.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "config/localisation.h"
@@ -28,7 +29,13 @@ class Melodies final : public Exercise {
   // A melody starts when its notes are due; the delay of the other themes does not apply.
   void Present(bool newQuestion, int) override { PresentMelody(newQuestion ? 1 : 0); }
   // The steps of a melody are intervals: the buttons choose them in adjust mode.
-  void AnswerButton(int id) override { IntervalButtonClick(id); }
+  void AnswerButton(int id, bool answering) override { IntervalButtonClick(id, answering); }
+  std::vector<int> RightAnswer() const override {
+    const QuestionState& q = Question();
+    const int length = std::clamp(Lesson().MelodyLength, 0, static_cast<int>(q.MelodyNotes.size()));
+    return {q.MelodyNotes.begin(), q.MelodyNotes.begin() + length};
+  }
+  void PlayRightAnswer() const override { PlayMelody(); }
   void CheckEntry() override { CheckMelodyEntry(); }
   void Help() override { CompareMelody(); }
   bool AnswersWithButtons() const override { return false; }
@@ -59,6 +66,7 @@ void PresentMelody(int neu) {
       return;
     }
     const QuestionState& q = Question();
+    BeginQuestion();
     Screen().MessageText = LocalizeString("{{Phrase3}}");
     KlavierTyp::DeMarkAll();
     KlavierTyp::AddMark(q.QuestionNote1, 1);

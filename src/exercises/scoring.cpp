@@ -5,6 +5,7 @@
 #include "exercises/exercise.h"
 #include "exercises/players.h"
 #include "exercises/practice_state.h"
+#include "exercises/resume.h"
 #include "lessons/lesson_state.h"
 #include "platform/system/context.h"
 #include "platform/system/system.h"
@@ -41,6 +42,10 @@ void SetState(int id, int state) {
   if (ButtonTyp* b = ButtonTyp::FindeId(id)) b->State = state;
 }
 
+void SetShowAnswerButton(bool shown) {
+  if (ButtonTyp* b = ButtonTyp::FindeId(kShowAnswerButton)) b->Visible = shown;
+}
+
 void ActivateAnswerButtons() {
   if (const Exercise* e = CurrentExercise()) e->SwitchOnAnswers(Lesson().LessonButtons);
 }
@@ -62,8 +67,23 @@ void SetControlButtons(int mode) {
   }
 }
 
+void BeginQuestion() {
+  QuestionState& q = Question();
+  q.AskedAt = sys::Millis();
+  q.WrongAnswers = 0;
+  q.Settled = false;
+  SetShowAnswerButton(false);
+}
+
 void ScoreAnswer(int right, int delay) {
   Practice().SmileyUntil = sys::Millis() + kSmileyMs;
+  QuestionState& q = Question();
+  if (right != 1 && !q.Settled) {
+    q.WrongAnswers += 1;
+    SetShowAnswerButton(Buttons().AdjustMode == 0);
+  } else if (right == 1 && Practice().QuestionValue > 0) {
+    q.Settled = true;
+  }
   if (right != 1) {
     Practice().PendingCredits -= kWrongAnswerCost;
     Practice().SmileyState = 2;
@@ -102,12 +122,15 @@ void ToggleAdjustMode() {
     SetControlButtons(1);
     // The answer buttons now choose which answers are allowed.
     SetDisplay(1, 1, 1, 0, 0);
+    SetShowAnswerButton(false);
   }
   SetCaption(kAdjustButton, LocalizeString("{{Practice/ Adjust}}"));
   SetCaption(kNextButton, LocalizeString("{{Next}}"));
   SetCaption(kHelpButton, LocalizeString("{{Help}}"));
   SetCaption(kRepeatButton, LocalizeString("{{Repeat}}"));
-  ResetStatistics();
+  LabelControlKeys();
+  // The scores run on: a student who changes the allowed answers is still
+  // practising the same lesson.
   ActivateAnswerButtons();
 }
 
@@ -115,7 +138,10 @@ void CycleDirection(int mode) {
   Exercise* e = CurrentExercise();
   if (!e) return;  // no theme: nothing to label
   const std::string label = e->StepDirection(mode == -1);
-  if (mode == -1) NextQuestion();
+  if (mode == -1) {
+    RememberLessonPlace();
+    NextQuestion();
+  }
   SetCaption(kDirectionButton, label);
 }
 
@@ -147,7 +173,7 @@ void ThemeClickHandler() {
   if (!exercise) return;
   if (id >= 1 && id <= 29) {
     if (Display().AnswerButtonsOn == 0) return;
-    exercise->AnswerButton(id);
+    exercise->AnswerButton(id, Input().MouseLeft == 1);
     return;
   }
   switch (id) {
@@ -168,6 +194,7 @@ void ThemeClickHandler() {
     case kRepeatButton:
       if (Enabled(kRepeatButton)) exercise->Repeat();
       break;
+    case kShowAnswerButton: exercise->ShowAnswer(); break;
     default: break;
   }
 }
@@ -185,6 +212,11 @@ void SmileyClick() {
   const int h = face ? face->Height() : 0;
   const int left = Screen().PanelX + 20;
   if (Input().MouseX < left || Input().MouseX > left + w || Input().MouseY < 140 || Input().MouseY > 140 + h) return;
+  CheckAnswerEntry();
+}
+
+void CheckAnswerEntry() {
+  Entry().EntryPending = false;
   if (Exercise* e = CurrentExercise()) e->CheckEntry();
 }
 

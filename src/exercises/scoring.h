@@ -13,7 +13,14 @@ void SetControlButtons(int mode);
 // right answer that still pays asks the next question after delay ms.
 void ScoreAnswer(int right, int delay);
 // The practice clock restarts at 306 seconds; credits and counts go to 0.
+// A new lesson or theme does this, and the student with the statistics
+// window; switching between practising and adjusting does not.
 void ResetStatistics();
+// A new question was made: its answers start counting, the show-answer
+// button hides until a wrong answer.
+void BeginQuestion();
+// The smiley or its key: checks the notes played or written.
+void CheckAnswerEntry();
 // Button 30: switches between practising and adjusting.
 void ToggleAdjustMode();
 // Button 31 (mode -1): the next play direction or melody length and a new

@@ -1,5 +1,7 @@
 #include "screen/answer_buttons.h"
 
+#include <algorithm>
+
 #include "config/ini.h"
 #include "config/lists.h"
 #include "config/localisation.h"
@@ -96,11 +98,13 @@ int ButtonTyp::CheckAllButtons() {
 }
 
 void ButtonTyp::DrawAllButtons() {
+  LabelAnswerKeys();
   Painter().SetFont(Resources().ButtonFont);
   for (auto& b : Buttons().ButtonList) b->Draw(OffsetOf(*b));
 }
 
 int ButtonTyp::Check(int offset) const {
+  if (!Visible) return 0;
   // An inactive button cannot be hit while practising; in adjust mode every one can.
   if (Aktiv + Buttons().AdjustMode == 0) return 0;
   const bool inside = Input().MouseX > offset + X && Input().MouseX < offset + X + Breit && Input().MouseY > Y &&
@@ -109,6 +113,7 @@ int ButtonTyp::Check(int offset) const {
 }
 
 void ButtonTyp::Draw(int offset) const {
+  if (!Visible) return;
   if (IsAnswerButton(*this) && Display().AnswerButtonsOn == 0) return;
   draw::Canvas2D& p = Painter();
   int grey = 233;
@@ -129,6 +134,21 @@ void ButtonTyp::Draw(int offset) const {
   const int face = Aktiv == 1 ? 255 : 177;
   p.SetColor(face, face, face);
   for (int i = 0; i < lineCount; ++i) DrawCentered(caption.lines[static_cast<size_t>(i)], cx, ty + i * th);
+  DrawKeyHint(offset);
+}
+
+void ButtonTyp::DrawKeyHint(int offset) const {
+  const auto& font = Resources().KeyFont;
+  if (KeyHint.empty() || !font) return;
+  draw::Canvas2D& p = Painter();
+  p.SetFont(font);
+  p.SetColor(210, 230, 225);
+  // Answer buttons carry their key at the left end, control buttons low on the right.
+  if (IsAnswerButton(*this))
+    p.DrawText(KeyHint, offset + X + 7, Y + Hoch / 2 - p.TextHeight(KeyHint) / 2);
+  else
+    p.DrawText(KeyHint, offset + X + Breit - 8 - p.TextWidth(KeyHint), Y + Hoch - 4 - p.TextHeight(KeyHint));
+  p.SetFont(Resources().ButtonFont);
 }
 
 CaptionLayout LayOutCaption(const std::string& text, int width) {
@@ -156,6 +176,52 @@ void CreateButtonSet(int baseX, int baseY) {
   for (int i = 0; i < 5; ++i) {
     const std::string caption = kCaptions[i][0] ? LocalizeString(kCaptions[i]) : std::string();
     ButtonTyp::AddButton(kAdjustButton + i, baseX + kOffsets[i], baseY - 10, r.ButtonHighImage, caption, "");
+  }
+  ButtonTyp& show = ButtonTyp::AddButton(kShowAnswerButton, baseX + 478, baseY + 128, r.ButtonHighImage,
+                                         LocalizeString("{{Show answer}}"), "");
+  show.Visible = false;
+  show.KeyHint = "A";
+  LabelControlKeys();
+}
+
+void LabelControlKeys() {
+  if (ButtonTyp* b = ButtonTyp::FindeId(kNextButton)) b->KeyHint = LocalizeString("{{KeyReturn}}");
+  if (ButtonTyp* b = ButtonTyp::FindeId(kHelpButton)) b->KeyHint = "H";
+  if (ButtonTyp* b = ButtonTyp::FindeId(kRepeatButton)) b->KeyHint = LocalizeString("{{KeySpace}}");
+  if (ButtonTyp* b = ButtonTyp::FindeId(kShowAnswerButton)) b->Text = LocalizeString("{{Show answer}}");
+}
+
+std::vector<int> VisibleAnswerButtons() {
+  std::vector<int> ids;
+  if (Display().ShowButtons != 1 || Display().AnswerButtonsOn != 1) return ids;
+  for (auto& b : Buttons().ButtonList)
+    if (IsAnswerButton(*b) && (b->Aktiv == 1 || Buttons().AdjustMode == 1)) ids.push_back(b->Id);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+namespace {
+// Letters of the top row, leaving out H (help) and A (show answer), and Y
+// and Z, which change places between keyboard layouts.
+constexpr char kAnswerKeys[] = "1234567890QWERTUIOP";
+}  // namespace
+
+int AnswerKey(int n) { return n >= 0 && n < static_cast<int>(sizeof kAnswerKeys) - 1 ? kAnswerKeys[n] : 0; }
+
+int AnswerKeyIndex(int key) {
+  for (int n = 0; kAnswerKeys[n] != 0; ++n)
+    if (kAnswerKeys[n] == key) return n;
+  return -1;
+}
+
+void LabelAnswerKeys() {
+  const std::vector<int> visible = VisibleAnswerButtons();
+  for (auto& b : Buttons().ButtonList) {
+    if (!IsAnswerButton(*b)) continue;
+    const auto at = std::find(visible.begin(), visible.end(), b->Id);
+    b->KeyHint = at == visible.end()
+                     ? std::string()
+                     : std::string(1, static_cast<char>(AnswerKey(static_cast<int>(at - visible.begin()))));
   }
 }
 

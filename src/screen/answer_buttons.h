@@ -24,6 +24,8 @@ class ButtonTyp {
   std::string Text;     // caption, already localised
   std::string Loesung;  // "|"-separated two-digit intervals or chord distances
   int State = 0;        // mode of control buttons 30 and 31
+  bool Visible = true;  // a hidden button is neither drawn nor hit
+  std::string KeyHint;  // the key that presses it, shown small on it
   int EchtX = 0, EchtY = 0, Gezeichnet = 0;
 
   // Appends an active button with the image's size to the list.
@@ -47,6 +49,7 @@ class ButtonTyp {
   // Id when the mouse lies strictly inside the button drawn at this offset, else 0.
   int Check(int offset) const;
   void Draw(int offset) const;
+  void DrawKeyHint(int offset) const;
 };
 
 // How a caption sits on its button in the current font: a caption wider than
@@ -74,6 +77,7 @@ inline constexpr int kDirectionButton = 31;  // play direction or melody length
 inline constexpr int kNextButton = 32;
 inline constexpr int kHelpButton = 33;
 inline constexpr int kRepeatButton = 34;
+inline constexpr int kShowAnswerButton = 35;  // shown after a wrong answer
 
 struct ButtonState {
   std::vector<std::unique_ptr<ButtonTyp>> ButtonList;
@@ -85,8 +89,24 @@ struct ButtonState {
 ButtonState& Buttons();
 
 // Start-up: the 17 answer buttons stacked at x 0, then control buttons 30-34
-// in a row from the base position (the Ids 32-34 get their captions now).
+// in a row from the base position (the Ids 32-34 get their captions now),
+// and the show-answer button, hidden, right of the score readouts.
 void CreateButtonSet(int baseX, int baseY);
+
+// The answer buttons the student sees, by Id, lowest first: the keys
+// AnswerKey(0), AnswerKey(1), ... press them.
+std::vector<int> VisibleAnswerButtons();
+// The key of the n-th visible answer button: "1" to "9", "0", then letters
+// away from the controls' keys; 0 past the last.
+int AnswerKey(int n);
+// Which visible answer button a key presses (its place in
+// VisibleAnswerButtons), or -1.
+int AnswerKeyIndex(int key);
+// Writes each visible answer button's key on it (and clears the others').
+void LabelAnswerKeys();
+// The keys of the control buttons and the show-answer caption, in the
+// current language.
+void LabelControlKeys();
 
 // Sections of "Listen.ini" holding the captions and solutions.
 inline constexpr const char* kIntervalButtonSection = "IntervallButton";

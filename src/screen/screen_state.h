@@ -54,6 +54,7 @@ struct ResourceState {
   std::shared_ptr<draw::Image> ShadowImage;
   std::array<std::shared_ptr<draw::Image>, 9> Smileys;
   std::shared_ptr<draw::ImageFont> MessageFont, LabelFont, ButtonFont, DigitFont;
+  std::shared_ptr<draw::ImageFont> KeyFont;  // the keys written small on the buttons
 };
 ResourceState& Resources();
 

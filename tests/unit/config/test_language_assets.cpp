@@ -64,9 +64,10 @@ TEST_F(LanguageAssetsTest, EnglishSentencesReadAsWritten) {
       {"{{Phrase4}}", "First of all select a theme!"},
       {"{{Phrase2}}", "Start the exercise with the button"},
       {"{{Phrase19}}", "You are right."},
-      {"{{Phrase20}}", "You are wrong."},
+      {"{{Phrase20}}", "You are wrong. Try again, or see the right answer with 'Show answer' (A)."},
       {"{{Phrase12}}", "Define the interval you hear!"},
-      {"{{Phrase13}}", "Fifth: play this interval or write it down in notes!"},
+      {"{{Phrase13}}",
+       "Fifth: play this interval or write it down in notes! Then check it with the smiley or the return key."},
       {"{{Time}}", "Time"},
       {"{{Probability in %}}", "Probability in %"},
   };

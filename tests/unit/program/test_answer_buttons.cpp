@@ -47,9 +47,9 @@ class AnswerButtonTest : public testing::ScreenTest {
 
 // The main window is 990 x 700, so the layout height H is 660 and the
 // answer column starts at RightColumnX = 790.
-TEST_F(AnswerButtonTest, StartUpCreatesSeventeenAnswerAndFiveControlButtons) {
+TEST_F(AnswerButtonTest, StartUpCreatesSeventeenAnswerAndSixControlButtons) {
   const auto& list = Buttons().ButtonList;
-  ASSERT_EQ(list.size(), 22u);
+  ASSERT_EQ(list.size(), 23u);
   for (int i = 0; i < 17; ++i) {
     const ButtonTyp& b = *list[static_cast<size_t>(i)];
     EXPECT_EQ(b.Id, i + 1);
@@ -73,7 +73,18 @@ TEST_F(AnswerButtonTest, StartUpCreatesSeventeenAnswerAndFiveControlButtons) {
     EXPECT_EQ(b.Hoch, 56);
     EXPECT_EQ(b.Text, captions[i]);
     EXPECT_EQ(b.State, 0);
+    EXPECT_TRUE(b.Visible);
   }
+  // The show-answer button waits, hidden, right of the score readouts and
+  // left of the smiley's panel.
+  const ButtonTyp& show = *list[22];
+  EXPECT_EQ(show.Id, kShowAnswerButton);
+  EXPECT_FALSE(show.Visible);
+  EXPECT_EQ(show.X, 508);
+  EXPECT_EQ(show.Y, 158);
+  EXPECT_LE(show.X + show.Breit, Screen().PanelX);
+  EXPECT_EQ(show.Text, "Show answer");
+  EXPECT_EQ(show.KeyHint, "A");
   EXPECT_EQ(ButtonTyp::FindeId(18), nullptr);
 }
 

@@ -227,7 +227,8 @@ TEST_F(ChordDictationTest, TheTaskNamesRootAndTypeAndThePlayedChordIsChecked) {
   EXPECT_EQ(Display().AnswerButtonsOn, 0);
   const bool major = q.QuestionNote2 - q.QuestionNote1 == 4;
   const std::string root = Text(Noten::GetChromaNotenName(q.QuestionNote1));
-  EXPECT_EQ(Screen().MessageText, "Play " + root + (major ? " major" : " minor") + " or write it down in notes!");
+  EXPECT_EQ(Screen().MessageText, "Play " + root + (major ? " major" : " minor") +
+                                      " or write it down in notes! Then check it with the smiley or the return key.");
   PlayKey(q.QuestionNote2);
   PlayKey(q.QuestionNote3);
   ClickSmiley();
@@ -241,7 +242,8 @@ TEST_F(ChordDictationTest, ALanguageWithoutChordNamesJoinsRootAndCaption) {
   const bool major = q.QuestionNote2 - q.QuestionNote1 == 4;
   const std::string root = Text(Noten::GetChromaNotenName(q.QuestionNote1));
   EXPECT_EQ(Screen().MessageText,
-            "Spiele diesen Akkord: " + root + (major ? "-Dur" : "-Moll") + ". Oder schreibe ihn in Noten auf!");
+            "Spiele diesen Akkord: " + root + (major ? "-Dur" : "-Moll") +
+                ". Oder schreibe ihn in Noten auf! Dann prüfe ihn mit dem Smiley oder der Eingabetaste.");
 }
 
 }  // namespace

@@ -234,8 +234,8 @@ TEST_F(LanguagePromptsTest, GermanAndCzechPromptsKeepNoEnglishWord) {
   for (const std::string& w : Words(phrases)) {
     std::string bare = Bare(w);
     for (auto& c : bare) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    // Czech writes "interval" as English does.
-    if (bare.size() >= 3 && bare != "interval") english.insert(bare);
+    // Czech writes "interval" as English does, German "Smiley".
+    if (bare.size() >= 3 && bare != "interval" && bare != "smiley") english.insert(bare);
   }
   for (const char* w : {"play", "next", "probability", "upwards", "write", "notes"}) EXPECT_TRUE(english.count(w)) << w;
 

@@ -95,7 +95,7 @@ TEST_F(ScoringTest, AWrongAnswerAtZeroCreditsStaysAtZero) {
   EXPECT_EQ(Practice().RightCount, 0);
   EXPECT_EQ(Practice().SmileyState, 2);
   EXPECT_EQ(Practice().SmileyUntil, now + 3000);
-  EXPECT_EQ(Screen().MessageText, "You are wrong.");
+  EXPECT_EQ(Screen().MessageText, "You are wrong. Try again, or see the right answer with 'Show answer' (A).");
   EXPECT_EQ(Practice().QuestionValue, 10);
   EXPECT_TRUE(QueuedMessages().empty());
   for (int i = 0; i < 40; ++i) {
@@ -180,6 +180,9 @@ TEST_F(ScoringTest, PractiseAndAdjustByTheme) {
     Lesson().LessonButtons = "|2|3|4|";
     ButtonTyp::FindeId(kAdjustButton)->State = 1;
     Practice().Credits = 20;
+    Practice().RightCount = 3;
+    Practice().WrongCount = 1;
+    Practice().PracticeEnd = 123000;
     clock_.Advance(1000);
     ToggleAdjustMode();
     EXPECT_EQ(Buttons().AdjustMode, 0);
@@ -187,8 +190,11 @@ TEST_F(ScoringTest, PractiseAndAdjustByTheme) {
     EXPECT_EQ(Flags(), c.practiseFlags);
     EXPECT_EQ(Screen().MessageText, "Start the exercise with the button 'Next'!");
     EXPECT_EQ(ControlAktiv(), (std::vector<int>{1, 1, 1, 1, 1}));
-    EXPECT_EQ(Practice().Credits, 0);
-    EXPECT_EQ(Practice().PracticeEnd, clock_.Millis() + 306000);
+    // Switching between practising and adjusting keeps the scores and the clock.
+    EXPECT_EQ(Practice().Credits, 20);
+    EXPECT_EQ(Practice().RightCount, 3);
+    EXPECT_EQ(Practice().WrongCount, 1);
+    EXPECT_EQ(Practice().PracticeEnd, 123000);
     // Intervals and melodies apply the multi-button rule, chords do not.
     EXPECT_EQ(ActiveAnswerIds(), c.theme == 2 ? (std::vector<int>{2, 3, 4}) : (std::vector<int>{4}));
     EXPECT_EQ(ButtonTyp::FindeId(kAdjustButton)->Text, "Practice/ Adjust");
@@ -202,6 +208,7 @@ TEST_F(ScoringTest, PractiseAndAdjustByTheme) {
     EXPECT_EQ(Flags(), (std::vector<int>{1, 1, 1, 0, 0}));
     EXPECT_EQ(Screen().MessageText, "Hint " + std::to_string(c.theme));
     EXPECT_EQ(ControlAktiv(), (std::vector<int>{1, 1, 0, 0, 0}));
+    EXPECT_EQ(Practice().Credits, 20);
     EXPECT_EQ(ActiveAnswerIds(), (std::vector<int>{2, 3, 4}));
     // In adjust mode all answer buttons are placed.
     EXPECT_GE(ButtonTyp::FindeId(1)->Y, 0);
@@ -314,7 +321,8 @@ TEST_F(ScoringTest, AnswerButtonsGoToTheirThemeAndAClickOnNothingIsTaken) {
   ActivateIntervalButtons("|1|5|9|");
   ClickButton(5);
   ClickButton(5, 2);
-  EXPECT_EQ(log_, (std::vector<std::string>{"IntervalButtonClick 5", "IntervalButtonClick 5"}));
+  // The left click answers; the right one only lets the student hear the button's answer.
+  EXPECT_EQ(log_, (std::vector<std::string>{"IntervalButtonClick 5", "IntervalButtonClick 5 (hear)"}));
   Practise(2);
   ActivateChordButtons("|1|6|");
   ClickButton(6);

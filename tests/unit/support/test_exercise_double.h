@@ -43,8 +43,14 @@ class RecordingExercise final : public Exercise {
       default: log_("PresentMelody " + neu); break;
     }
   }
-  void AnswerButton(int id) override {
-    log_((Reports() == Theme::Chords ? "ChordButtonClick " : "IntervalButtonClick ") + std::to_string(id));
+  void AnswerButton(int id, bool answering) override {
+    log_((Reports() == Theme::Chords ? "ChordButtonClick " : "IntervalButtonClick ") + std::to_string(id) +
+         (answering ? "" : " (hear)"));
+  }
+  std::vector<int> RightAnswer() const override { return real_->RightAnswer(); }
+  void PlayRightAnswer() const override {
+    log_("PlayRightAnswer");
+    real_->PlayRightAnswer();
   }
   void CheckEntry() override {
     switch (Reports()) {
