@@ -17,6 +17,7 @@
 #include "windows/lesson_wizard.h"
 #include "windows/secondary_window.h"
 #include "windows/settings_window.h"
+#include "windows/statistics_window.h"
 
 namespace zelvio {
 namespace {
@@ -43,6 +44,9 @@ void MDI::FormLoad() {
   Screen().WindowHeight = gui::Shape(App().MainWindow).h;
   // The other windows open over this one and call back into the shell.
   Windows().MainWindow = App().MainWindow;
+  // The canvas holds the focus, so the exercise's keys reach the window.
+  Windows().MainFocus = App().MainCanvas;
+  gui::SetFocus(App().MainCanvas);
   Windows().Hooks.SwitchLanguage = &MDI::SwitchSprache;
   Windows().Hooks.SetMainTitle = &SetMainTitle;
 
@@ -149,6 +153,7 @@ void MDI::MenuAction(int command) {
     case MENU_ABOUT: InfoFenster::ShowAs(0, "info"); break;
     case MENU_HELP: InfoFenster::ShowAs(1, InfoFenster::ManualPage(LanguageIndex())); break;
     case MENU_PARA: Parameter::FormLoad(); break;
+    case MENU_STATISTICS: StatisticsWindow::Show(); break;
     default: break;
   }
   ReapplyMidiOutput();

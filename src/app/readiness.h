@@ -17,6 +17,8 @@
 // The windows of the menus trace their own moments, when they happen:
 //
 //   ready: settings shown     the settings window is filled and shown (Options, Parameter)
+//   ready: statistics shown   the statistics window has read the answer log and is shown (Options, Statistics)
+//   ready: answer shown       the right answer is played and shown (show-answer button or key A)
 //   ready: lesson N loaded    the lesson browser has loaded lesson N the student picked
 //   ready: traffic light N    its input test shows light N (0 red, 1 yellow, 2 green)
 //   ready: language N, menu "T"  the program speaks language N; the File menu reads T

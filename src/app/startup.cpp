@@ -12,6 +12,7 @@
 #include "entry/monochord.h"
 #include "entry/piano_keyboard.h"
 #include "entry/staff.h"
+#include "exercises/answer_log.h"
 #include "exercises/exercise.h"
 #include "exercises/scoring.h"
 #include "platform/audio/audio.h"
@@ -24,6 +25,7 @@
 #include "windows/info_window.h"
 #include "windows/lesson_browser.h"
 #include "windows/lesson_wizard.h"
+#include "windows/statistics_window.h"
 
 namespace zelvio {
 std::string FormatLastStart() {
@@ -88,6 +90,7 @@ void StartUp() {
   ProvisionDataFolder();
   // 8: the start time; the first write of a run.
   IniClass::Schreiben("", "Allgemein", "LastStart", FormatLastStart());
+  MarkRunStart();  // the statistics' "this run"
   // 9-10: language slots, then the current language.
   LoadLanguageSlot(0, "english");
   LoadLanguageSlot(1, "deutsch");
@@ -105,6 +108,7 @@ void StartUp() {
   // 15: the lesson browser and the exercise creation wizard.
   LektionenBrowser::FormLoad();
   LektionenAssistent::FormLoad();
+  StatisticsWindow::FormLoad();
   // 16: the title.
   SetMainTitle();
   // 17: the answer buttons and the control buttons 30-34; the playback

@@ -66,6 +66,7 @@ class Chords final : public Exercise {
     const QuestionState& q = Question();
     return {q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4};
   }
+  std::string AskedItem() const override { return std::to_string(Generator().PickedValue); }
   void PlayRightAnswer() const override {
     const QuestionState& q = Question();
     PlayChord(q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4, 0, QueueMessage::None);
@@ -162,6 +163,29 @@ void ChordButtonClick(int id, bool answering) {
   }
 }
 
+std::string EnteredChordSlot() {
+  const EntryState& e = Entry();
+  const int root = Question().QuestionNote1;
+  // The pitch classes above the root the student entered.
+  std::vector<int> entered;
+  for (int i = 1; i <= 3; ++i) {
+    const int note = e.Entered[static_cast<size_t>(i)];
+    if (note == 0 || PitchClass(note) == PitchClass(root)) continue;
+    const int d = PitchClass(note - root);
+    if (std::find(entered.begin(), entered.end(), d) == entered.end()) entered.push_back(d);
+  }
+  std::sort(entered.begin(), entered.end());
+  for (int slot = 0; slot < kChordSlots; ++slot) {
+    std::vector<int> chord;
+    for (int d : ChordDistances(slot))
+      if (PitchClass(d) != 0 && std::find(chord.begin(), chord.end(), PitchClass(d)) == chord.end())
+        chord.push_back(PitchClass(d));
+    std::sort(chord.begin(), chord.end());
+    if (!chord.empty() && chord == entered) return std::to_string(slot);
+  }
+  return "";
+}
+
 void CheckChordEntry() {
   KlavierTyp::MarkedPianoMidiToNoten();
   const EntryState& e = Entry();
@@ -183,6 +207,7 @@ void CheckChordEntry() {
     }
   }
   if (ok == 1) PlayChord(q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4, 0, QueueMessage::None);
+  Question().Given = ok == 1 ? std::to_string(Generator().PickedValue) : EnteredChordSlot();
   ScoreAnswer(ok, kRightAnswerDelayMs);
 }
 

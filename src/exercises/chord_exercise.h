@@ -24,6 +24,9 @@ void PresentChord(int neu, int delay);
 void ChordButtonClick(int id, bool answering);
 // The smiley check of the chord marked on the keyboard or written on the staff.
 void CheckChordEntry();
+// The chord slot whose notes the student entered on the question's root
+// (by pitch class), as the answer log spells it; "" when it is none of them.
+std::string EnteredChordSlot();
 // The name a dictation gives the chord of slot s (answer button s + 1) on a
 // root, in the current language: the language's own "CHN_<s>" with the root
 // as {{AKTTON}} ("Am7"), else root, hyphen and the button's caption ("A-Moll7").

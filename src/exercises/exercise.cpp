@@ -8,6 +8,7 @@
 #include "exercises/scoring.h"
 #include "lessons/lesson_state.h"
 #include "platform/system/context.h"
+#include "platform/system/system.h"
 #include "screen/answer_buttons.h"
 #include "screen/screen_state.h"
 #include "sound/playback_queue.h"
@@ -34,9 +35,14 @@ void Exercise::ShowAnswer() {
   QuestionState& q = Question();
   if (Buttons().AdjustMode == 1 || q.AskedAt == 0) return;
   Noten::ShowAnswer(RightAnswer());
+  // The answer sounds alone, and stays until the student asks for the next question.
   SoundTyp::ResetListe();
+  SoundTyp::DropMessages(QueueMessage::NextQuestion);
   PlayRightAnswer();
+  RecordAnswer(false, true);
   q.Settled = true;
+  SetShowAnswerButton(true);
+  sys::Trace("ready: answer shown");
   Practice().QuestionValue = 0;
   Screen().MessageText = LocalizeString("{{AnswerShown}}");
   // The next question is the student's to ask.

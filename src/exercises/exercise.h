@@ -39,6 +39,9 @@ class Exercise : public EntryTask {
   virtual std::vector<int> RightAnswer() const = 0;
   // Plays the right answer.
   virtual void PlayRightAnswer() const = 0;
+  // What the question asks, as the answer log spells it: an interval's
+  // semitones, a chord's slot, a melody's notes.
+  virtual std::string AskedItem() const = 0;
   // The show-answer button: plays the right answer and shows it on the
   // staff and the instrument. The question then pays nothing, and no later
   // answer to it counts.

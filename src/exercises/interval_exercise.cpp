@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "config/lists.h"
@@ -74,6 +75,7 @@ class Intervals final : public Exercise {
   void CheckEntry() override { CheckIntervalEntry(Entry().Marks[1]); }
   std::vector<int> RightAnswer() const override { return {Question().QuestionNote1, Question().QuestionNote2}; }
   void PlayRightAnswer() const override { PlayInterval(0, QueueMessage::None); }
+  std::string AskedItem() const override { return std::to_string(IntervalExercise().QuestionInterval); }
   void Help() override { PlayScaleRun(Question().QuestionNote1, Question().QuestionNote2); }
 
   StartParts Parts() const override {
@@ -146,6 +148,7 @@ void IntervalButtonClick(int id, bool answering) {
   const QuestionState& q = Question();
   const int answerNote = q.QuestionDirection == 1 ? q.QuestionNote1 - a : q.QuestionNote1 + a;
   const int right = a == IntervalExercise().QuestionInterval ? 1 : 0;
+  Question().Given = std::to_string(a);
 
   // The student hears the interval they chose.
   const std::int64_t now = sys::Millis();
@@ -168,6 +171,8 @@ void IntervalButtonClick(int id, bool answering) {
 
 void CheckIntervalEntry(int note) {
   const int right = note == Question().QuestionNote2 ? 1 : 0;
+  // What the student wrote or played, as an interval from the given note.
+  Question().Given = note > 0 ? std::to_string(std::abs(note - Question().QuestionNote1)) : std::string();
   if (right == 1)
     PlayInterval(0, QueueMessage::None);
   else

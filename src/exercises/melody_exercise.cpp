@@ -22,6 +22,12 @@ namespace zelvio {
 
 namespace {
 
+std::string NotesText(const std::vector<int>& notes) {
+  std::string text;
+  for (int n : notes) text += (text.empty() ? "" : " ") + std::to_string(n);
+  return text;
+}
+
 class Melodies final : public Exercise {
  public:
   Theme Reports() const override { return Theme::Melody; }
@@ -36,6 +42,7 @@ class Melodies final : public Exercise {
     return {q.MelodyNotes.begin(), q.MelodyNotes.begin() + length};
   }
   void PlayRightAnswer() const override { PlayMelody(); }
+  std::string AskedItem() const override { return NotesText(RightAnswer()); }
   void CheckEntry() override { CheckMelodyEntry(); }
   void Help() override { CompareMelody(); }
   bool AnswersWithButtons() const override { return false; }
@@ -93,6 +100,9 @@ int CompareMelody() {
 
 void CheckMelodyEntry() {
   const int ok = CompareMelody();
+  const EntryState& e = Entry();
+  const int length = std::clamp(Lesson().MelodyLength, 0, static_cast<int>(e.Entered.size()));
+  Question().Given = NotesText(std::vector<int>(e.Entered.begin(), e.Entered.begin() + length));
   if (ok == 1) PresentMelody(0);
   ScoreAnswer(ok, Lesson().MelodyLength * 500 + 1000);
 }

@@ -35,6 +35,9 @@ struct QuestionState {
   std::int64_t AskedAt = 0;   // when it was asked (sys::Millis); 0 before the first
   int WrongAnswers = 0;       // wrong answers given to it
   bool Settled = false;       // answered right or shown: later answers count no more
+  // For the answer log: what was asked and what the answer being scored
+  // gave, as the log spells them (see AnswerRecord).
+  std::string Asked, Given;
 };
 QuestionState& Question();
 

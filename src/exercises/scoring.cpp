@@ -1,11 +1,15 @@
 #include "exercises/scoring.h"
 
+#include <algorithm>
+
 #include "config/localisation.h"
 #include "entry/entry_state.h"
+#include "exercises/answer_log.h"
 #include "exercises/exercise.h"
 #include "exercises/players.h"
 #include "exercises/practice_state.h"
 #include "exercises/resume.h"
+#include "lessons/lesson_file.h"
 #include "lessons/lesson_state.h"
 #include "platform/system/context.h"
 #include "platform/system/system.h"
@@ -42,10 +46,6 @@ void SetState(int id, int state) {
   if (ButtonTyp* b = ButtonTyp::FindeId(id)) b->State = state;
 }
 
-void SetShowAnswerButton(bool shown) {
-  if (ButtonTyp* b = ButtonTyp::FindeId(kShowAnswerButton)) b->Visible = shown;
-}
-
 void ActivateAnswerButtons() {
   if (const Exercise* e = CurrentExercise()) e->SwitchOnAnswers(Lesson().LessonButtons);
 }
@@ -67,16 +67,42 @@ void SetControlButtons(int mode) {
   }
 }
 
+void SetShowAnswerButton(bool shown) {
+  if (ButtonTyp* b = ButtonTyp::FindeId(kShowAnswerButton)) b->Visible = shown;
+}
+
 void BeginQuestion() {
   QuestionState& q = Question();
   q.AskedAt = sys::Millis();
   q.WrongAnswers = 0;
   q.Settled = false;
+  q.Given.clear();
+  q.Asked = CurrentExercise() ? CurrentExercise()->AskedItem() : std::string();
   SetShowAnswerButton(false);
+}
+
+void RecordAnswer(bool right, bool shown) {
+  const QuestionState& q = Question();
+  const int theme = static_cast<int>(CurrentTheme());
+  if (theme == 0 || q.AskedAt == 0 || q.Settled) return;
+  AnswerRecord r;
+  r.When = sys::Now();
+  r.Theme = theme;
+  r.Lesson = Lesson().LoadedKind == theme ? Lesson().CurrentLesson : 0;
+  if (r.Lesson > 0) r.LessonName = ReadLessonValue(LessonSection(static_cast<LessonKind>(theme), r.Lesson), "Name");
+  r.ListeningMode = Practice().ListeningMode;
+  r.Asked = q.Asked;
+  r.Given = shown ? std::string() : q.Given;
+  r.Right = right && !shown;
+  r.Shown = shown;
+  r.ResponseMs = static_cast<int>(std::clamp<std::int64_t>(sys::Millis() - q.AskedAt, 0, 24 * 3600 * 1000));
+  // The student practises on without the record; the trace says why.
+  if (!AppendAnswer(r)) sys::Trace("answers: the answer log could not be written");
 }
 
 void ScoreAnswer(int right, int delay) {
   Practice().SmileyUntil = sys::Millis() + kSmileyMs;
+  RecordAnswer(right == 1, false);
   QuestionState& q = Question();
   if (right != 1 && !q.Settled) {
     q.WrongAnswers += 1;

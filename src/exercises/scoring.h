@@ -19,6 +19,12 @@ void ResetStatistics();
 // A new question was made: its answers start counting, the show-answer
 // button hides until a wrong answer.
 void BeginQuestion();
+// Appends the answer being scored (Question().Given) to the answer log;
+// shown: the student had the right answer shown instead. Only answers to a
+// question not yet settled count.
+void RecordAnswer(bool right, bool shown);
+// Shows or hides the show-answer button.
+void SetShowAnswerButton(bool shown);
 // The smiley or its key: checks the notes played or written.
 void CheckAnswerEntry();
 // Button 30: switches between practising and adjusting.

@@ -80,6 +80,12 @@ void SoundTyp::ResetListe() {
   CompactQueue();
 }
 
+void SoundTyp::DropMessages(QueueMessage message) {
+  for (auto& e : Playback().SoundQueue)
+    if (e->Lang == 0 && e->Message == message) e->done_ = true;
+  CompactQueue();
+}
+
 void SoundTyp::StartUp() {
   PlaybackState& s = Playback();
   s.SignalOut = IniClass::ValueIn("", "MIDI", "SignalOut", 0, kMidiOutput);

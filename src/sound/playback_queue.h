@@ -53,6 +53,8 @@ class SoundTyp {
   static void CheckListe();
   // Cancels every event with Lang > 0 (notes not yet started).
   static void ResetListe();
+  // Cancels the follow-up messages of one kind not yet run.
+  static void DropMessages(QueueMessage message);
   // Reads SignalOut from the settings; on MIDI, starts the facade and sends
   // the stored program on channels 1 to 4.
   static void StartUp();

@@ -39,6 +39,7 @@ void ShowOverMainWindow(gui::Gadget window) {
 void HideAndReturn(gui::Gadget window) {
   if (Windows().MainWindow != gui::kNone) gui::SetEnabled(Windows().MainWindow, true);
   gui::SetVisible(window, false);
+  if (Windows().MainFocus != gui::kNone) gui::SetFocus(Windows().MainFocus);
 }
 
 }  // namespace zelvio

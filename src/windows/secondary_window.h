@@ -41,6 +41,7 @@ struct WindowHooks {
 
 struct WindowsState {
   gui::Gadget MainWindow = gui::kNone;  // the owner: disabled while a window is shown
+  gui::Gadget MainFocus = gui::kNone;   // what takes the keys there: focused again on return
   WindowHooks Hooks;
   std::vector<std::unique_ptr<SecondaryWindow>> Windows;
 };

@@ -7,6 +7,7 @@
 #include "config/localisation.h"
 #include "exercises/answer_log.h"
 #include "exercises/exercise.h"
+#include "exercises/scoring.h"
 #include "lessons/lesson_state.h"
 #include "platform/system/context.h"
 #include "platform/system/system.h"
@@ -282,6 +283,8 @@ void StatisticsWindow::Event(gui::Gadget source) {
     } else {
       s.ResetArmed = false;
       s.Notice = ResetAnswers(s.Theme, s.Lesson, sys::Now()) ? "" : "{{StatNotWritten}}";
+      // The student asked: the exercise screen's scores start again too.
+      ResetStatistics();
       Refresh();
     }
     UpdateResetButton();

@@ -48,6 +48,7 @@ class RecordingExercise final : public Exercise {
          (answering ? "" : " (hear)"));
   }
   std::vector<int> RightAnswer() const override { return real_->RightAnswer(); }
+  std::string AskedItem() const override { return real_->AskedItem(); }
   void PlayRightAnswer() const override {
     log_("PlayRightAnswer");
     real_->PlayRightAnswer();
