@@ -455,3 +455,47 @@ TEST_F(StaffFrameTest, TheWindowHasItsBackgroundCursorColumnAndShadowAndClipsIts
 
 }  // namespace
 }  // namespace zelvio
+
+namespace zelvio::testing {
+namespace {
+
+// The grey pixels in a staff column: the note a click would write there.
+int GreyPixels(const draw::Framebuffer& fb, int left, int right, int top, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const draw::Rgba p = fb.Pixel(x, y);
+      if (p.r == p.g && p.g == p.b && p.r > 120 && p.r < 180) ++n;
+    }
+  return n;
+}
+
+TEST_F(StaffFrameTest, ThePointerPreviewsInGreyTheNoteAClickWouldWrite) {
+  const StaffState& st = Staff();
+  const int left = st.StaffX + st.NotesList[1].X - 30, right = left + st.NoteSpacing;
+  const int top = st.StaffWinY, bottom = st.StaffWinY + st.StaffWinH;
+  const int empty = GreyPixels(Frame(), left, right, top, bottom);
+  const int emptyWhole = GreyPixels(Frame(), st.StaffWinX, st.StaffWinX + st.StaffWinW, top, bottom);
+
+  // Over column 1, at the height of a G (row 27), well away from the written Db.
+  Input().MouseX = st.StaffX + st.NotesList[1].X + 10;
+  Input().MouseY = 400;
+  int column = -1, note = 0;
+  ASSERT_TRUE(Noten::TargetAt(Input().MouseX, Input().MouseY, &column, &note));
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(note, 19);
+  EXPECT_GT(GreyPixels(Frame(), left, right, top, bottom), empty + 100);
+
+  // A held button (the right one writes nothing) shows no preview.
+  Input().MouseRight = 1;
+  EXPECT_EQ(GreyPixels(Frame(), left, right, top, bottom), empty);
+  Input().MouseRight = 0;
+  // Over the given note a click only plays it: nothing to preview.
+  Input().MouseX = st.StaffX + st.NotesList[0].X + 10;
+  ASSERT_TRUE(Noten::TargetAt(Input().MouseX, Input().MouseY, &column, &note));
+  EXPECT_EQ(column, 0);
+  EXPECT_EQ(GreyPixels(Frame(), st.StaffWinX, st.StaffWinX + st.StaffWinW, top, bottom), emptyWhole);
+}
+
+}  // namespace
+}  // namespace zelvio::testing
