@@ -9,6 +9,7 @@
 #include "exercises/exercise.h"
 #include "exercises/practice_state.h"
 #include "exercises/resume.h"
+#include "lessons/lesson_state.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
 #include "screen/screen_state.h"
@@ -88,6 +89,7 @@ void MDI::RestorePlace() {
   if (place.command == 0) return;
   MenuAction(place.command);
   RestoreLessonPlace(place);
+  sys::Trace("ready: resumed " + std::to_string(place.command) + ", lesson " + std::to_string(Lesson().CurrentLesson));
 }
 
 void MDI::SwitchSomeMenus(std::initializer_list<int> disable, std::initializer_list<int> enable) {

@@ -19,6 +19,7 @@
 //   ready: settings shown     the settings window is filled and shown (Options, Parameter)
 //   ready: statistics shown   the statistics window has read the answer log and is shown (Options, Statistics)
 //   ready: answer shown       the right answer is played and shown (show-answer button or key A)
+//   ready: resumed C, lesson L  the start reopened the theme of menu command C and its lesson L
 //   ready: lesson N loaded    the lesson browser has loaded lesson N the student picked
 //   ready: traffic light N    its input test shows light N (0 red, 1 yellow, 2 green)
 //   ready: language N, menu "T"  the program speaks language N; the File menu reads T

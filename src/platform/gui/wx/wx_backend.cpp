@@ -220,7 +220,8 @@ class Frame : public wxFrame {
   void OnKey(wxKeyEvent& e) {
     const int key = ProgramKey(e.GetKeyCode());
     const int mods = e.GetModifiers();
-    const bool menuKey = (mods & (wxMOD_CONTROL | wxMOD_ALT | wxMOD_META)) != 0 || key >= kKeyF1;
+    // Escape is never a menu's: it closes or stops whatever a modifier says.
+    const bool menuKey = ((mods & (wxMOD_CONTROL | wxMOD_ALT | wxMOD_META)) != 0 && key != kKeyEscape) || key >= kKeyF1;
     const bool takes = GetMenuBar() ? key != 0 : key == kKeyEscape;
     if (menuKey || !takes) {
       e.Skip();
@@ -377,7 +378,22 @@ class WxBackend : public Backend {
   void RefreshMenuBar(Gadget window) override { RebuildMenus(window); }
 
   void SetFocus(Gadget g) override {
-    if (wxWindow* w = WindowFor(g)) w->SetFocus();
+    wxWindow* w = WindowFor(g);
+    if (!w) return;
+    // A window passes the focus to its first gadget that takes it: the
+    // window itself does not take keys.
+    if (w->IsTopLevel())
+      if (wxWindow* first = FirstFocusable(w)) w = first;
+    w->SetFocus();
+  }
+
+  static wxWindow* FirstFocusable(wxWindow* parent) {
+    for (wxWindow* child : parent->GetChildren()) {
+      if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled()) continue;
+      if (child->AcceptsFocus()) return child;
+      if (wxWindow* inner = FirstFocusable(child)) return inner;
+    }
+    return nullptr;
   }
 
   Gadget Focused() override {
