@@ -218,6 +218,13 @@ class Frame : public wxFrame {
   // The window with the menu bar takes its plain keys; another window only
   // Escape. Keys with Ctrl or Alt and the function keys go on to the menus.
   void OnKey(wxKeyEvent& e) {
+    // The hook of a window sees the keys of the windows it owns too: those
+    // are theirs (a text typed into the wizard, Return on a dialog's button).
+    auto* origin = wxDynamicCast(e.GetEventObject(), wxWindow);
+    if (origin && wxGetTopLevelParent(origin) != this) {
+      e.Skip();
+      return;
+    }
     const int key = ProgramKey(e.GetKeyCode());
     const int mods = e.GetModifiers();
     // Escape is never a menu's: it closes or stops whatever a modifier says.
