@@ -8,7 +8,8 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 PROGRAM="${1:-$ROOT/build/src/app/zelvio}"
 OUT="$ROOT/packaging/screenshots"
 source "$ROOT/tests/gui/lib.sh"
-unset ZELVIO_TRACE
+# The readiness lines tell when a screen is worth a picture.
+export ZELVIO_TRACE=1
 start_xvfb
 
 # menu KEYS...: opens the menu bar and walks it with the keys given.
@@ -39,4 +40,37 @@ stop_program
 start_program "$TMP_ROOT/data"
 menu Right Down Down Right Down Return
 shot chord-dictation
+stop_program
+
+# The right answer shown after a mistake: Intervals, Listening, answered by
+# key 1 ("Second") until that is wrong, then key A. The readiness lines
+# tell right from wrong.
+start_program "$TMP_ROOT/data"
+menu Right Down Right Return
+wait_for_trace "^ready: question 1$"
+for n in $(seq 2 30); do
+  wait_for_next_trace "^ready: queue idle$" 200
+  xdotool key --window "$WINDOW" 1
+  wait_for_next_trace "^ready: smiley [12]$"
+  if grep -q "^ready: smiley 2$" <(sed -n "${TRACE_AT}p" "$TMP_ROOT/program.out"); then break; fi
+  wait_for_trace "^ready: question $n$"
+done
+wait_for_next_trace "^ready: queue idle$" 200
+xdotool key --window "$WINDOW" a
+wait_for_next_trace "^ready: answer shown$"
+xdotool mousemove 5 5
+sleep 2
+import -window "$WINDOW" "$TMP_ROOT/shot.png"
+convert "$TMP_ROOT/shot.png" -strip -define png:compression-level=9 "$OUT/answer-shown.png"
+echo "$OUT/answer-shown.png: $(identify -format '%wx%h' "$OUT/answer-shown.png")"
+
+# The statistics window of those answers, opened with its key.
+xdotool key --window "$WINDOW" ctrl+t
+wait_for_next_trace "^ready: statistics shown$"
+sleep 1
+stats=$(window_named "Statistics")
+[ -n "$stats" ] || fail "no statistics window"
+import -window "$stats" "$TMP_ROOT/shot.png"
+convert "$TMP_ROOT/shot.png" -strip -define png:compression-level=9 "$OUT/statistics.png"
+echo "$OUT/statistics.png: $(identify -format '%wx%h' "$OUT/statistics.png")"
 stop_program
