@@ -28,6 +28,11 @@ struct AppState {
   bool SoundsLater = false;
   bool SoundsLoaded = false;
   bool FirstFrameShown = false;
+  // Quiet ticks: the last frame drawn on a tick changed something; how many
+  // ticks in a row changed nothing while nothing else was under way.
+  bool FrameChanged = true;
+  int QuietTicks = 0;
+  int SecondsLeftBefore = 0;  // the practice clock's seconds before the tick's frame
   std::function<void()> QuitAction = [] { sys::EndProcess(0); };  // what QuitProgram does at its end
 };
 AppState& App();

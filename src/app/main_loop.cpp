@@ -59,6 +59,38 @@ void HandleEvent(const gui::Event& e) {
     LoadSounds();
   HandleOneEvent(e);
   KeepFineTimer();
+  KeepTickRate(e);
+}
+
+int QuietTickInterval(std::int64_t now, std::int64_t practiceEnd) {
+  constexpr int kQuietMaxMs = 1000;
+  // The clock shows whole seconds left: the next tick comes just after the
+  // one it shows runs out.
+  if (practiceEnd <= now) return kQuietMaxMs;
+  return static_cast<int>((practiceEnd - now) % 1000) + 1;
+}
+
+bool SomethingUnderWay() {
+  // A frame whose only news may be the clock's next second is still.
+  const bool secondPassed = Readouts().SecondsLeft != App().SecondsLeftBefore;
+  return (App().FrameChanged && !secondPassed) || SoundTyp::IsBussy() || Input().MouseLeft + Input().MouseRight > 0 ||
+         Practice().SmileyState != 0 || MIDI::InPortExists() != 0 || AnyWindowShown();
+}
+
+void KeepTickRate(const gui::Event& e) {
+  // Twenty ticks a second while anything moves or may move. When a second
+  // of them has changed nothing, with nothing sounding, held or waited
+  // for, the ticks come only when the practice clock's second changes; any
+  // event of the student brings the twenty back at once.
+  constexpr int kTickMs = 50, kQuietAfterTicks = 20;
+  if (e.kind == gui::EventKind::FineTick) return;
+  AppState& app = App();
+  if (e.kind != gui::EventKind::TimerTick || SomethingUnderWay())
+    app.QuietTicks = 0;
+  else
+    ++app.QuietTicks;
+  gui::SetTickInterval(app.QuietTicks >= kQuietAfterTicks ? QuietTickInterval(sys::Millis(), Practice().PracticeEnd)
+                                                          : kTickMs);
 }
 
 void KeepFineTimer() {
@@ -151,6 +183,7 @@ void MainWindowKey(int key) {
 }
 
 void TickUpdate() {
+  App().SecondsLeftBefore = Readouts().SecondsLeft;
   audio::Poll();
   SoundTyp::CheckListe();
   const std::int64_t now = sys::Millis();
@@ -212,6 +245,7 @@ void PaintCanvas() {
     Noten::ChangeOneAtMaus();
   }
   p.EndFrame();
+  App().FrameChanged = !fb.Damage().empty();
   gui::Flip(App().MainCanvas);
   PaintShownWindows();
   App().FirstFrameShown = true;

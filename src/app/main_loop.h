@@ -1,6 +1,8 @@
 // The main event loop's dispatch, the tick and the frame of the main canvas.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/gui/gui.h"
 
 namespace zelvio {
@@ -10,6 +12,12 @@ namespace zelvio {
 void HandleEvent(const gui::Event& e);
 void HandleOneEvent(const gui::Event& e);
 void KeepFineTimer();
+// After every event: the tick comes every 50 ms, or only when the practice
+// clock's second changes while a second of ticks has changed nothing and
+// nothing sounds, is held or is waited for.
+void KeepTickRate(const gui::Event& e);
+// The quiet tick's interval: just past the practice clock's next second.
+int QuietTickInterval(std::int64_t now, std::int64_t practiceEnd);
 // The work of one timer tick.
 void TickUpdate();
 // A key pressed over the main window: Escape stops the playback, the

@@ -30,6 +30,12 @@ void PaintShownWindows() {
     if (window->Window() != gui::kNone && gui::Visible(window->Window())) window->Paint();
 }
 
+bool AnyWindowShown() {
+  for (const auto& w : Windows().Windows)
+    if (w->Window() != gui::kNone && gui::Visible(w->Window())) return true;
+  return false;
+}
+
 void ShowOverMainWindow(gui::Gadget window) {
   gui::SetVisible(window, true);
   gui::SetFocus(window);

@@ -53,6 +53,8 @@ SecondaryWindow* AddSecondaryWindow(std::unique_ptr<SecondaryWindow> window);
 SecondaryWindow* SecondaryWindowOf(gui::Gadget w);
 // The shown window that takes MIDI messages, if any.
 SecondaryWindow* MidiTakingWindow();
+// Whether any of the windows is shown.
+bool AnyWindowShown();
 // Lets every shown window draw its canvases.
 void PaintShownWindows();
 

@@ -17,6 +17,7 @@ struct State {
   EventSink sink;
   std::function<std::string(const std::string&)> localise;
   int fineTimerMs = 0;  // 0 while the fine timer is stopped
+  int tickMs = 0;       // the tick timer's interval; 0 before it starts
   Gadget focus = kNone;
   Rect desktop{0, 0, 1920, 1080};
 };
@@ -50,6 +51,7 @@ Gadget Add(Record r) {
 void InstallBackend(Backend* backend) {
   S().backend = backend;
   S().fineTimerMs = 0;
+  S().tickMs = 0;
 }
 Backend* CurrentBackend() { return S().backend; }
 void SetEventSink(EventSink sink) { S().sink = std::move(sink); }
@@ -364,7 +366,11 @@ draw::Framebuffer& FrameOf(Gadget canvas) {
 
 void Flip(Gadget canvas) {
   const Record* r = Find(canvas);
-  if (r && r->frame && S().backend) S().backend->Present(canvas, *r->frame);
+  if (!r || !r->frame) return;
+  if (S().backend)
+    S().backend->Present(canvas, *r->frame);
+  else
+    r->frame->TakeDamage();  // headless: shown as soon as drawn
 }
 
 void RequestPaint(Gadget canvas) {
@@ -415,8 +421,18 @@ void Relocalise() {
 void SetLocaliser(std::function<std::string(const std::string&)> localise) { S().localise = std::move(localise); }
 
 void StartTimer(int hz) {
+  S().tickMs = 1000 / std::max(1, hz);
   if (S().backend) S().backend->StartTimer(hz);
 }
+
+void SetTickInterval(int intervalMs) {
+  intervalMs = std::max(1, intervalMs);
+  if (S().tickMs == intervalMs) return;
+  S().tickMs = intervalMs;
+  if (S().backend) S().backend->SetTickInterval(intervalMs);
+}
+
+int TickInterval() { return S().tickMs; }
 
 void StartFineTimer(int intervalMs) {
   intervalMs = std::max(0, intervalMs);

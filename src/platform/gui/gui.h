@@ -7,6 +7,7 @@
 // the records are all there is, and tests read them and inject events.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -151,7 +152,9 @@ class Backend {
   virtual Rect ClientShape(Gadget window) = 0;  // live size of a window's client area
   virtual void StartTimer(int hz) = 0;
   virtual void StartFineTimer(int intervalMs) = 0;  // 0 stops it
-  virtual void Run() = 0;                           // the event loop; returns only when quitting
+  // The tick timer's interval from now on (the next tick comes after it).
+  virtual void SetTickInterval(int intervalMs) { StartTimer(1000 / std::max(1, intervalMs)); }
+  virtual void Run() = 0;  // the event loop; returns only when quitting
   virtual bool OpenUrl(const std::string& url) = 0;
 };
 
@@ -254,6 +257,11 @@ void Relocalise();
 void SetLocaliser(std::function<std::string(const std::string&)> localise);
 
 void StartTimer(int hz);
+// The tick timer's interval from now on, in ms; a change restarts it, so
+// the next tick comes that long after the call.
+void SetTickInterval(int intervalMs);
+// The tick timer's interval (0 before StartTimer).
+int TickInterval();
 // A second timer that posts FineTick events every intervalMs; 0 stops it.
 void StartFineTimer(int intervalMs);
 bool FineTimerRunning();

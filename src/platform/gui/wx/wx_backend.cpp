@@ -424,9 +424,13 @@ class WxBackend : public Backend {
     return Rect{p.x, p.y, s.x, s.y};
   }
 
-  void StartTimer(int hz) override {
-    timer_.Bind(wxEVT_TIMER, [](wxTimerEvent&) { Dispatch(Event{EventKind::TimerTick, kNone, 0, 0, 0}); });
-    timer_.Start(std::max(1, 1000 / std::max(1, hz)));
+  void StartTimer(int hz) override { SetTickInterval(std::max(1, 1000 / std::max(1, hz))); }
+
+  void SetTickInterval(int intervalMs) override {
+    if (!timerBound_)
+      timer_.Bind(wxEVT_TIMER, [](wxTimerEvent&) { Dispatch(Event{EventKind::TimerTick, kNone, 0, 0, 0}); });
+    timerBound_ = true;
+    timer_.Start(intervalMs);
   }
 
   void StartFineTimer(int intervalMs) override {
@@ -777,6 +781,7 @@ class WxBackend : public Backend {
   wxTimer timer_;
   wxTimer fineTimer_;
   bool fineTimerBound_ = false;
+  bool timerBound_ = false;
 };
 
 void Frame::OnMenu(int wxId) {
