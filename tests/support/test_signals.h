@@ -123,15 +123,23 @@ struct Stream {
     }
     Add(Render(t, rate));
   }
-  // A recorded note; its attack ends at the first sample within 3 dB of its peak.
+  // A recorded note. Its level is followed in windows of 5 ms: the attack
+  // begins in the first window within 40 dB of the loudest and ends in the
+  // first within 3 dB of it (a swelling bow or breath ends it late).
   void AddRecorded(int note, const std::vector<float>& piece) {
-    float peak = 0;
-    for (float v : piece) peak = std::max(peak, std::abs(v));
+    const std::size_t w = static_cast<std::size_t>(rate) / 200;
+    std::vector<double> rms;
+    for (std::size_t i = 0; i + w <= piece.size(); i += w) {
+      double sum = 0;
+      for (std::size_t k = i; k < i + w; ++k) sum += static_cast<double>(piece[k]) * piece[k];
+      rms.push_back(std::sqrt(sum / static_cast<double>(w)));
+    }
+    const double peak = rms.empty() ? 0 : *std::max_element(rms.begin(), rms.end());
     std::size_t start = 0, end = 0;
-    while (start < piece.size() && std::abs(piece[start]) < peak * 0.01f) ++start;
-    while (end < piece.size() && std::abs(piece[end]) < peak * 0.7f) ++end;
+    while (start < rms.size() && rms[start] < peak * 0.01) ++start;
+    while (end < rms.size() && rms[end] < peak * 0.708) ++end;
     const auto at = static_cast<std::int64_t>(samples.size());
-    notes.push_back({note, at + static_cast<std::int64_t>(start), at + static_cast<std::int64_t>(end)});
+    notes.push_back({note, at + static_cast<std::int64_t>(start * w), at + static_cast<std::int64_t>((end + 1) * w)});
     Add(piece);
   }
 };
