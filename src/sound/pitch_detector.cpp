@@ -44,6 +44,11 @@ float HopDb(const float* x, std::size_t n) {
 
 }  // namespace
 
+// The pitch is aubio's "yinfast": plain YIN (the cumulative mean normalised
+// difference) computed through the FFT. Its confidence (1 less the dip) is
+// what separates a tone from noise. aubio 0.4.9's "yinfft" reports a
+// confidence of 0 for every frame, and its spectral weighting reads a pure
+// sine of note 40 more than a semitone sharp, so it is not used.
 struct PitchDetector::Analysers {
   aubio_pitch_t* pitch = nullptr;
   aubio_onset_t* onset = nullptr;
