@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config/paths.h"
+#include "percentile.h"
 #include "platform/audio/audio.h"
 #include "platform/streams/archive.h"
 #include "platform/streams/streams.h"
@@ -28,14 +29,7 @@ using testing::Stream;
 using testing::Tone;
 using testing::Wave;
 
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const double at = p * static_cast<double>(v.size() - 1);
-  const auto lo = static_cast<std::size_t>(at);
-  const std::size_t hi = std::min(lo + 1, v.size() - 1);
-  return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
-}
+using testing::Percentile;
 
 struct Tally {
   int notes = 0, right = 0, wrong = 0, missed = 0, ghosts = 0;

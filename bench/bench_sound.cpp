@@ -25,6 +25,7 @@
 #include "../tests/e2e/e2e_support.h"
 #include "../tests/e2e/wav_analysis.h"
 #include "config/paths.h"
+#include "percentile.h"
 #include "platform/audio/audio.h"
 #include "platform/streams/archive.h"
 #include "platform/streams/streams.h"
@@ -44,14 +45,7 @@ double CpuMillis() {
   return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
-double Percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const double at = p * static_cast<double>(v.size() - 1);
-  const auto lo = static_cast<std::size_t>(at);
-  const std::size_t hi = std::min(lo + 1, v.size() - 1);
-  return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
-}
+using zelvio::testing::Percentile;
 
 // Passes everything to the real backend and notes, to the microsecond, when
 // each channel was resumed.
