@@ -346,3 +346,41 @@ TEST_F(PitchDetectorSampleTest, EachInstrumentSampleGivesItsNote) {
 
 }  // namespace
 }  // namespace zelvio
+
+namespace zelvio {
+namespace {
+
+using testing::Render;
+using testing::Stream;
+using testing::Tone;
+using testing::Wave;
+
+// A held note that YIN, for a few frames, hears an octave away: a stretch of
+// the note an octave up (or down) spliced in without a new attack.
+TEST(PitchDetectorTest, AStretchHeardAnOctaveAwayIsStillTheSameNote) {
+  struct Case {
+    Wave wave;
+    int note, octave;
+    double ms;  // length of the stretch
+  };
+  for (const Case& c : {Case{Wave::Sine, 57, 12, 12}, Case{Wave::Sine, 57, 12, 60}, Case{Wave::Saw, 45, 12, 30},
+                        Case{Wave::Voice, 52, -12, 30}}) {
+    SCOPED_TRACE(std::to_string(c.note) + (c.octave > 0 ? " up " : " down ") + std::to_string(c.ms) + " ms");
+    Stream s;
+    s.Silence(0.2);
+    s.AddNote({.wave = c.wave, .note = static_cast<double>(c.note), .seconds = 0.8});
+    const std::vector<float> other =
+        Render({.wave = c.wave, .note = static_cast<double>(c.note + c.octave), .seconds = 0.8, .attackMs = 0}, s.rate);
+    const auto from = static_cast<std::size_t>(0.2 * s.rate + 0.4 * s.rate);
+    const auto length = static_cast<std::size_t>(c.ms / 1000.0 * s.rate);
+    std::copy(other.begin() + static_cast<std::ptrdiff_t>(from - static_cast<std::size_t>(0.2 * s.rate)),
+              other.begin() + static_cast<std::ptrdiff_t>(from - static_cast<std::size_t>(0.2 * s.rate) + length),
+              s.samples.begin() + static_cast<std::ptrdiff_t>(from));
+    s.Silence(0.3);
+    const auto got = Detect(s);
+    ASSERT_EQ(Numbers(got), Numbers(s.notes)) << Text(got);
+  }
+}
+
+}  // namespace
+}  // namespace zelvio
