@@ -81,8 +81,26 @@ prepare() {
   set_setting "$SETTINGS" Allgemein Instrument "${2:-0}"
 }
 
+# forget_place: drops the settings' section Resume, so that a start waits
+# at the theme prompt as a first start does, whatever the last run practised.
+forget_place() {
+  $PY - "$SETTINGS" <<'EOF'
+import sys
+path = sys.argv[1]
+lines = open(path, "rb").read().decode("latin-1").split("\r\n")
+out, skip = [], False
+for line in lines:
+    if line.startswith("["):
+        skip = line == "[Resume]"
+    if not skip:
+        out.append(line)
+open(path, "wb").write("\r\n".join(out).encode("latin-1"))
+EOF
+}
+
 # start: the program on DATA, its canvas found; sets OX, OY, CW, CH.
 start() {
+  forget_place
   start_program "$DATA"
   # The message box is drawn from the first frame: it finds the canvas.
   canvas_origin
@@ -371,22 +389,12 @@ for lang in en de; do
   click_at $((BX + 5 + 200 + 12)) $((BY + 5 + 5 + 12))
   wait_for_next_trace "^ready: page Lektion\.html$"
   sleep 0.5
-  # The first item is selected: its band tells the height of an item (the
-  # list lies at 8, 55 in the panel; its borders move it a little).
-  import -window root "$TMP_ROOT/screen.png"
-  convert "$TMP_ROOT/screen.png" -crop "1x300+$((BX + 13 + 330))+$((BY + 60))" +repage "$TMP_ROOT/column.png"
-  read -r band_top band_rows < <(convert "$TMP_ROOT/column.png" txt:- | awk -F'[,: ]+' '
-    NR == 1 { next }
-    { c = $0; sub(/.*#/, "", c); sub(/ .*/, "", c) }
-    c != prev { if (prev != "" && prev != "FFFFFF" && $2 - start >= 8 && top == "") { top = start; rows = $2 - start }
-                start = $2; prev = c }
-    END { print top, rows }')
-  [ -n "${band_rows:-}" ] && ((band_rows >= 10 && band_rows <= 60)) || fail "no selected item in the lesson list"
-  # A click on the second item loads it and gives the list the keys; End
+  # A click on the first item (the list lies at 8, 55 in the panel; its
+  # borders move it a little) loads it and gives the list the keys; End
   # then picks the last item, the teacher's lesson, which follows the
   # shipped ones (unless the click picked it already).
   trace_mark
-  click_at $((BX + 13 + 100)) $((BY + 60 + band_top + band_rows + band_rows / 2))
+  click_at $((BX + 13 + 100)) $((BY + 60 + 14))
   wait_for_next_trace "^ready: lesson [0-9]+ loaded$"
   if [ "$(sed -n "${TRACE_AT}p" "$TMP_ROOT/program.out")" != "ready: lesson $own loaded" ]; then
     trace_mark
