@@ -172,6 +172,8 @@ void HandleOneEvent(const gui::Event& e) {
 }
 
 void MainWindowKey(int key) {
+  // While another window is shown the main window is disabled: its keys too.
+  if (AnyWindowShown()) return;
   if (key == gui::kKeyEscape) {
     StopPlayback();
     return;

@@ -13,6 +13,7 @@
 #include "sound/playback_queue.h"
 #include "test_exercise_double.h"
 #include "test_exercise_support.h"
+#include "windows/statistics_window.h"
 
 namespace zelvio::testing {
 namespace {
@@ -119,6 +120,21 @@ TEST_F(ExerciseKeysTest, ReturnChecksEnteredNotesFirstAndOtherwiseAsksTheNextQue
   const auto [x, y] = StaffPoint(1, Question().QuestionNote1 + 4);
   Click(x, y);
   EXPECT_TRUE(Entry().EntryPending);
+}
+
+TEST_F(ExerciseKeysTest, WhileAnotherWindowIsShownTheMainWindowsKeysDoNothing) {
+  Choose(MDI::MENU_INTERVALL);
+  Record();
+  SetControlButtons(0);
+  Menu(MDI::MENU_STATISTICS);
+  Key(gui::kKeySpace);
+  Key('1');
+  EXPECT_TRUE(log_.empty());
+  // Escape on that window closes it; the main window's keys act again.
+  Send(gui::EventKind::KeyDown, Statistics().Window, gui::kKeyEscape);
+  EXPECT_FALSE(gui::Visible(Statistics().Window));
+  Key(gui::kKeySpace);
+  EXPECT_EQ(log_, std::vector<std::string>{"PresentInterval 0,0"});
 }
 
 TEST_F(ExerciseKeysTest, KeysDoNothingWithoutAThemeAndInAdjustModeTheDigitsChooseAnswers) {
