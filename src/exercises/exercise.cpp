@@ -46,7 +46,7 @@ void Exercise::ShowAnswer() {
   Practice().QuestionValue = 0;
   Screen().MessageText = LocalizeString("{{AnswerShown}}");
   // The next question is the student's to ask.
-  if (Buttons().AdjustMode == 0) SetControlButtons(0);
+  SetControlButtons(0);
 }
 
 void Exercise::SwitchOnAnswers(const std::string& buttons) const { ActivateIntervalButtons(buttons); }

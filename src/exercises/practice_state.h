@@ -33,7 +33,6 @@ struct QuestionState {
   int QuestionDirection = 0;  // 0 up, 1 down, 2 together
   int NoteGap = 0;            // ms between the notes' start times
   std::int64_t AskedAt = 0;   // when it was asked (sys::Millis); 0 before the first
-  int WrongAnswers = 0;       // wrong answers given to it
   bool Settled = false;       // answered right or shown: later answers count no more
   // For the answer log: what was asked and what the answer being scored
   // gave, as the log spells them (see AnswerRecord).

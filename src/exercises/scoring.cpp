@@ -74,7 +74,6 @@ void SetShowAnswerButton(bool shown) {
 void BeginQuestion() {
   QuestionState& q = Question();
   q.AskedAt = sys::Millis();
-  q.WrongAnswers = 0;
   q.Settled = false;
   q.Given.clear();
   q.Asked = CurrentExercise() ? CurrentExercise()->AskedItem() : std::string();
@@ -105,7 +104,6 @@ void ScoreAnswer(int right, int delay) {
   RecordAnswer(right == 1, false);
   QuestionState& q = Question();
   if (right != 1 && !q.Settled) {
-    q.WrongAnswers += 1;
     SetShowAnswerButton(Buttons().AdjustMode == 0);
   } else if (right == 1 && Practice().QuestionValue > 0) {
     q.Settled = true;

@@ -98,7 +98,6 @@ int ButtonTyp::CheckAllButtons() {
 }
 
 void ButtonTyp::DrawAllButtons() {
-  LabelAnswerKeys();
   Painter().SetFont(Resources().ButtonFont);
   for (auto& b : Buttons().ButtonList) b->Draw(OffsetOf(*b));
 }
@@ -191,13 +190,20 @@ void LabelControlKeys() {
   if (ButtonTyp* b = ButtonTyp::FindeId(kShowAnswerButton)) b->Text = LocalizeString("{{Show answer}}");
 }
 
-std::vector<int> VisibleAnswerButtons() {
+namespace {
+// The answer buttons laid out in a mode, by Id, lowest first.
+std::vector<int> LaidOutAnswerButtons(int mode) {
   std::vector<int> ids;
-  if (Display().ShowButtons != 1 || Display().AnswerButtonsOn != 1) return ids;
   for (auto& b : Buttons().ButtonList)
-    if (IsAnswerButton(*b) && (b->Aktiv == 1 || Buttons().AdjustMode == 1)) ids.push_back(b->Id);
+    if (IsAnswerButton(*b) && (b->Aktiv == 1 || mode == 1)) ids.push_back(b->Id);
   std::sort(ids.begin(), ids.end());
   return ids;
+}
+}  // namespace
+
+std::vector<int> VisibleAnswerButtons() {
+  if (Display().ShowButtons != 1 || Display().AnswerButtonsOn != 1) return {};
+  return LaidOutAnswerButtons(Buttons().AdjustMode);
 }
 
 namespace {
@@ -214,8 +220,8 @@ int AnswerKeyIndex(int key) {
   return -1;
 }
 
-void LabelAnswerKeys() {
-  const std::vector<int> visible = VisibleAnswerButtons();
+void LabelAnswerKeys(int mode) {
+  const std::vector<int> visible = LaidOutAnswerButtons(mode);
   for (auto& b : Buttons().ButtonList) {
     if (!IsAnswerButton(*b)) continue;
     const auto at = std::find(visible.begin(), visible.end(), b->Id);
@@ -290,6 +296,7 @@ void LayoutAnswerButtons(int mode) {
       ++placed;
     }
   }
+  LabelAnswerKeys(mode);
 }
 
 }  // namespace zelvio

@@ -102,8 +102,9 @@ int AnswerKey(int n);
 // Which visible answer button a key presses (its place in
 // VisibleAnswerButtons), or -1.
 int AnswerKeyIndex(int key);
-// Writes each visible answer button's key on it (and clears the others').
-void LabelAnswerKeys();
+// Writes each answer button laid out in the mode its key (and clears the
+// others'); the layout does this whenever it places the buttons.
+void LabelAnswerKeys(int mode);
 // The keys of the control buttons and the show-answer caption, in the
 // current language.
 void LabelControlKeys();
@@ -123,7 +124,8 @@ void ActivateIntervalButtons(const std::string& list);
 // Switches on the listed chord buttons and lays them out.
 void ActivateChordButtons(const std::string& list);
 // Stacks the answer buttons upwards from the bottom of the main window:
-// the active ones while practising (mode 0), all of them in adjust mode (1).
+// the active ones while practising (mode 0), all of them in adjust mode (1),
+// and writes their keys on them.
 void LayoutAnswerButtons(int mode);
 
 }  // namespace zelvio
