@@ -1,9 +1,12 @@
 #include "sound/pitch_detector.h"
 
 #include <aubio/aubio.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <string>
 
 namespace zelvio {
 
@@ -21,7 +24,8 @@ constexpr std::size_t kHopsPerWindow = 8;
 
 constexpr float kMinConfidence = 0.85f;    // YIN's confidence below which a frame holds no pitch
 constexpr float kYinTolerance = 0.15f;     // YIN's threshold for the first dip
-constexpr double kTolerance = 0.35;        // semitones a frame may lie off its run's semitone
+constexpr double kTolerance = 0.35;        // semitones a frame may lie off its run's median
+constexpr double kOtherPitch = 0.6;        // semitones off the median that start a run of another pitch
 constexpr int kMaxMisses = 3;              // frames without a fitting pitch before a run ends
 constexpr int kOctaveHoldFrames = 4;       // frames an octave away refused before they count (~23 ms)
 constexpr std::size_t kEstablished = 3;    // frames after which a run refuses octave jumps
@@ -44,12 +48,91 @@ float HopDb(const float* x, std::size_t n) {
 
 }  // namespace
 
+// aubio is loaded when the first detector is made, not linked: the
+// library pulls in a hundred others (FFmpeg among them) that a student who
+// never answers into a microphone should not pay for at every start.
+namespace {
+
+struct AubioApi {
+  decltype(&::new_aubio_pitch) newPitch = nullptr;
+  decltype(&::del_aubio_pitch) delPitch = nullptr;
+  decltype(&::aubio_pitch_do) pitchDo = nullptr;
+  decltype(&::aubio_pitch_set_unit) pitchSetUnit = nullptr;
+  decltype(&::aubio_pitch_set_tolerance) pitchSetTolerance = nullptr;
+  decltype(&::aubio_pitch_set_silence) pitchSetSilence = nullptr;
+  decltype(&::aubio_pitch_get_confidence) pitchGetConfidence = nullptr;
+  decltype(&::new_aubio_onset) newOnset = nullptr;
+  decltype(&::del_aubio_onset) delOnset = nullptr;
+  decltype(&::aubio_onset_do) onsetDo = nullptr;
+  decltype(&::aubio_onset_set_threshold) onsetSetThreshold = nullptr;
+  decltype(&::aubio_onset_set_minioi_ms) onsetSetMinioiMs = nullptr;
+  decltype(&::aubio_onset_set_silence) onsetSetSilence = nullptr;
+  decltype(&::aubio_onset_get_last) onsetGetLast = nullptr;
+  decltype(&::new_fvec) newFvec = nullptr;
+  decltype(&::del_fvec) delFvec = nullptr;
+};
+
+constexpr const char* kAubioLibraries[] = {"libaubio.so.5", "libaubio.so"};
+
+struct AubioLoad {
+  AubioApi api;
+  bool ok = false;
+  std::string error;
+};
+
+template <typename F>
+bool Bind(void* lib, const char* name, F& out, std::string& error) {
+  out = reinterpret_cast<F>(dlsym(lib, name));
+  if (!out && error.empty()) error = std::string("libaubio lacks ") + name;
+  return out != nullptr;
+}
+
+const AubioLoad& LoadAubio() {
+  static AubioLoad load;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* lib = nullptr;
+    for (const char* name : kAubioLibraries)
+      if ((lib = dlopen(name, RTLD_NOW | RTLD_LOCAL)) != nullptr) break;
+    if (!lib) {
+      const char* why = dlerror();
+      load.error = why ? why : "libaubio.so.5 not found";
+      return;
+    }
+    // Kept loaded for the rest of the run: detectors come and go.
+    AubioApi& a = load.api;
+    std::string& e = load.error;
+    load.ok = Bind(lib, "new_aubio_pitch", a.newPitch, e) & Bind(lib, "del_aubio_pitch", a.delPitch, e) &
+              Bind(lib, "aubio_pitch_do", a.pitchDo, e) & Bind(lib, "aubio_pitch_set_unit", a.pitchSetUnit, e) &
+              Bind(lib, "aubio_pitch_set_tolerance", a.pitchSetTolerance, e) &
+              Bind(lib, "aubio_pitch_set_silence", a.pitchSetSilence, e) &
+              Bind(lib, "aubio_pitch_get_confidence", a.pitchGetConfidence, e) &
+              Bind(lib, "new_aubio_onset", a.newOnset, e) & Bind(lib, "del_aubio_onset", a.delOnset, e) &
+              Bind(lib, "aubio_onset_do", a.onsetDo, e) &
+              Bind(lib, "aubio_onset_set_threshold", a.onsetSetThreshold, e) &
+              Bind(lib, "aubio_onset_set_minioi_ms", a.onsetSetMinioiMs, e) &
+              Bind(lib, "aubio_onset_set_silence", a.onsetSetSilence, e) &
+              Bind(lib, "aubio_onset_get_last", a.onsetGetLast, e) & Bind(lib, "new_fvec", a.newFvec, e) &
+              Bind(lib, "del_fvec", a.delFvec, e);
+  });
+  return load;
+}
+
+}  // namespace
+
+bool PitchDetector::Available(std::string* why) {
+  const AubioLoad& load = LoadAubio();
+  if (!load.ok && why) *why = load.error;
+  return load.ok;
+}
+
 // The pitch is aubio's "yinfast": plain YIN (the cumulative mean normalised
 // difference) computed through the FFT. Its confidence (1 less the dip) is
 // what separates a tone from noise. aubio 0.4.9's "yinfft" reports a
 // confidence of 0 for every frame, and its spectral weighting reads a pure
 // sine of note 40 more than a semitone sharp, so it is not used.
 struct PitchDetector::Analysers {
+  const AubioApi* api = nullptr;
   aubio_pitch_t* pitch = nullptr;
   aubio_onset_t* onset = nullptr;
   fvec_t* in = nullptr;
@@ -57,31 +140,37 @@ struct PitchDetector::Analysers {
   fvec_t* onsetOut = nullptr;
 
   Analysers(std::size_t window, std::size_t hop, int rate, float gateDb) {
+    const AubioLoad& load = LoadAubio();
+    if (!load.ok) return;
+    api = &load.api;
+    const AubioApi& a = *api;
     const auto w = static_cast<uint_t>(window), h = static_cast<uint_t>(hop), r = static_cast<uint_t>(rate);
-    pitch = new_aubio_pitch("yinfast", w, h, r);
-    onset = new_aubio_onset("hfc", w, h, r);
-    in = new_fvec(h);
-    pitchOut = new_fvec(1);
-    onsetOut = new_fvec(1);
-    aubio_pitch_set_unit(pitch, "midi");
-    aubio_pitch_set_tolerance(pitch, kYinTolerance);
-    aubio_onset_set_threshold(onset, kOnsetThreshold);
-    aubio_onset_set_minioi_ms(onset, kMinInterOnsetMs);
+    pitch = a.newPitch("yinfast", w, h, r);
+    onset = a.newOnset("hfc", w, h, r);
+    in = a.newFvec(h);
+    pitchOut = a.newFvec(1);
+    onsetOut = a.newFvec(1);
+    if (!Ok()) return;
+    a.pitchSetUnit(pitch, "midi");
+    a.pitchSetTolerance(pitch, kYinTolerance);
+    a.onsetSetThreshold(onset, kOnsetThreshold);
+    a.onsetSetMinioiMs(onset, kMinInterOnsetMs);
     SetGate(gateDb);
   }
   ~Analysers() {
-    if (pitch) del_aubio_pitch(pitch);
-    if (onset) del_aubio_onset(onset);
-    if (in) del_fvec(in);
-    if (pitchOut) del_fvec(pitchOut);
-    if (onsetOut) del_fvec(onsetOut);
+    if (!api) return;
+    if (pitch) api->delPitch(pitch);
+    if (onset) api->delOnset(onset);
+    if (in) api->delFvec(in);
+    if (pitchOut) api->delFvec(pitchOut);
+    if (onsetOut) api->delFvec(onsetOut);
   }
   Analysers(const Analysers&) = delete;
   Analysers& operator=(const Analysers&) = delete;
-  bool Ok() const { return pitch && onset && in && pitchOut && onsetOut; }
+  bool Ok() const { return api && pitch && onset && in && pitchOut && onsetOut; }
   void SetGate(float db) {
-    if (pitch) aubio_pitch_set_silence(pitch, db);
-    if (onset) aubio_onset_set_silence(onset, db);
+    if (pitch) api->pitchSetSilence(pitch, db);
+    if (onset) api->onsetSetSilence(onset, db);
   }
 };
 
@@ -181,11 +270,11 @@ void PitchDetector::AnalyseHop(std::vector<DetectedNote>& out) {
   levels_[levelPos_] = levelDb_;
   levelPos_ = (levelPos_ + 1) % levels_.size();
 
-  aubio_onset_do(a.onset, a.in, a.onsetOut);
+  a.api->onsetDo(a.onset, a.in, a.onsetOut);
   const bool onsetFired = a.onsetOut->data[0] > 0;
-  aubio_pitch_do(a.pitch, a.in, a.pitchOut);
+  a.api->pitchDo(a.pitch, a.in, a.pitchOut);
   const double midi = a.pitchOut->data[0];
-  const float confidence = aubio_pitch_get_confidence(a.pitch);
+  const float confidence = a.api->pitchGetConfidence(a.pitch);
 
   // Silence: the level under the gate for a few hops. A note whose decay
   // hovers about the gate goes on when the level returns without a real
@@ -216,7 +305,7 @@ void PitchDetector::AnalyseHop(std::vector<DetectedNote>& out) {
   // it (a vibrato or a breath in the tone fires the detector without one).
   // aubio counts its own samples from the stream start, like hopsDone_.
   const std::uint32_t aubioNow = static_cast<std::uint32_t>(hopsDone_ * hop);
-  const std::uint32_t back = aubioNow - static_cast<std::uint32_t>(aubio_onset_get_last(a.onset));
+  const std::uint32_t back = aubioNow - static_cast<std::uint32_t>(a.api->onsetGetLast(a.onset));
   const std::int64_t at = std::max<std::int64_t>(hopEnd - static_cast<std::int64_t>(back), 0);
   const std::int64_t minGap = static_cast<std::int64_t>(kMinAttackGapMs) * options_.SampleRate / 1000;
   if (onsetFired && levelDb_ - recentMinDb >= kOnsetRiseDb && at >= armedAt_ + minGap) {
@@ -231,17 +320,17 @@ void PitchDetector::AnalyseHop(std::vector<DetectedNote>& out) {
                       midi <= options_.HighestNote + 0.5;
   // The window ends with this hop; a pitch that shows in it began about half a window earlier.
   const std::int64_t frameStart = hopEnd - static_cast<std::int64_t>(window_ / 2);
-  const double deviation = voiced ? midi - std::round(midi) : 1.0;
+  // A run holds frames near its median pitch, wherever that lies between
+  // two semitones: a singer 40 cents sharp still holds a note, and is told
+  // so by its cents.
   if (!voiced) {
     if (runNote_ >= 0 && ++runMisses_ > kMaxMisses) EndRun();
   } else if (runNote_ < 0) {
-    if (std::abs(deviation) <= kTolerance) {
-      StartRun(midi, frameStart);
-      runFirstEnd_ = hopEnd;
-    }
+    StartRun(midi, frameStart);
+    runFirstEnd_ = hopEnd;
   } else {
     const double median = RunMedian();
-    if (std::abs(midi - runNote_) <= kTolerance) {
+    if (std::abs(midi - median) <= kTolerance) {
       if (runPitch_.size() == kRunFrames) runPitch_.erase(runPitch_.begin());
       runPitch_.push_back(midi);
       runMisses_ = 0;
@@ -255,7 +344,7 @@ void PitchDetector::AnalyseHop(std::vector<DetectedNote>& out) {
         StartRun(midi, octaveStart_);
         runFirstEnd_ = hopEnd - static_cast<std::int64_t>(kOctaveHoldFrames) * hop;
       }
-    } else if (std::abs(deviation) <= kTolerance) {
+    } else if (std::abs(midi - median) >= kOtherPitch) {
       StartRun(midi, frameStart);
       runFirstEnd_ = hopEnd;
     } else if (++runMisses_ > kMaxMisses) {

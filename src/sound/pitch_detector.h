@@ -7,9 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
-
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace zelvio {
 
@@ -29,6 +29,9 @@ class PitchDetector {
     int LowestNote = 36, HighestNote = 96;  // what a voice or an instrument gives; outside is noise
   };
   explicit PitchDetector(Options o);
+  // Whether the analysis library could be loaded; why not, when it could not.
+  // A detector made without it hears nothing.
+  static bool Available(std::string* why = nullptr);
   ~PitchDetector();
   PitchDetector(const PitchDetector&) = delete;
   PitchDetector& operator=(const PitchDetector&) = delete;
