@@ -126,8 +126,6 @@ void Poll() { CurrentBackend().Poll(); }
 
 std::vector<std::string> OutputDevices() { return OpenAlDeviceNames(); }
 
-std::vector<std::string> CaptureDevices() { return OpenAlCaptureDeviceNames(); }
-
 bool SwitchOutputDevice(const std::string& name) {
   LayerState& s = Layer();
   // Opening the device in use again would cut what it plays (and start a

@@ -177,8 +177,6 @@ void Poll();
 
 // The names of the audio output devices the system offers, in its order.
 std::vector<std::string> OutputDevices();
-// The names of the audio capture devices the system offers.
-std::vector<std::string> CaptureDevices();
 // Plays on the named output device from now on. Sounds made before keep
 // playing where they started; the caller loads its sounds again. Returns
 // false, and keeps the device in use, when that one cannot be opened; true
