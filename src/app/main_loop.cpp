@@ -24,6 +24,7 @@
 #include "screen/answer_buttons.h"
 #include "screen/display.h"
 #include "screen/screen_state.h"
+#include "sound/audio_input.h"
 #include "sound/midi.h"
 #include "sound/playback_queue.h"
 #include "windows/secondary_window.h"
@@ -74,7 +75,7 @@ bool SomethingUnderWay() {
   // A frame whose only news may be the clock's next second is still.
   const bool secondPassed = Readouts().SecondsLeft != App().SecondsLeftBefore;
   return (App().FrameChanged && !secondPassed) || SoundTyp::IsBussy() || Input().MouseLeft + Input().MouseRight > 0 ||
-         Practice().SmileyState != 0 || MIDI::InPortExists() != 0 || AnyWindowShown();
+         Practice().SmileyState != 0 || MIDI::InPortExists() != 0 || AudioInput::IsOpen() || AnyWindowShown();
 }
 
 void KeepTickRate(const gui::Event& e) {
@@ -189,6 +190,7 @@ void TickUpdate() {
   audio::Poll();
   SoundTyp::CheckListe();
   const std::int64_t now = sys::Millis();
+  AudioInput::Tick(now);
   if (App().MidiPollTime < now) {
     App().MidiPollTime = now + 10;
     MIDI::Receive();
@@ -198,6 +200,8 @@ void TickUpdate() {
     else
       MonoChord::CheckFromExternesMidi();
   }
+  // Notes sung or played into the microphone, one per tick as from MIDI.
+  if (!MidiTakingWindow()) MonoChord::CheckFromAudioIn();
   CheckInstrument();
   if (Practice().SmileyUntil < now) Practice().SmileyState = 0;
   PaintCanvas();

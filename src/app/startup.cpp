@@ -21,6 +21,7 @@
 #include "platform/system/system.h"
 #include "screen/answer_buttons.h"
 #include "screen/screen_state.h"
+#include "sound/audio_input.h"
 #include "sound/samples.h"
 #include "windows/info_window.h"
 #include "windows/lesson_browser.h"
@@ -126,6 +127,8 @@ void StartUp() {
   gui::StartTimer(20);  // the fine timer runs while notes are queued (KeepFineTimer)
   // The MIDI ports the settings ask for (output, and input for answers).
   ReapplyMidiOutput();
+  // The microphone, when answers are sung or played into it.
+  AudioInput::Apply();
   // 22-24.
   EndExercise();
   SetDisplay(0, 0, 0, 0, 0);

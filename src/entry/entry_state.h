@@ -30,7 +30,23 @@ class EntryTask {
   virtual int KeyNote() const = 0;
   // Notes in a melody (the staff's columns).
   virtual int MelodyLength() const = 0;
+  // The right answer, a note per staff column, the given note first; empty
+  // when there is no question. A note sung in another octave is placed by it
+  // when the octave does not count.
+  virtual std::vector<int> AnswerNotes() const { return {}; }
 };
+
+// The notes the instruments offer: 0 to 36, MIDI notes 48 to 84.
+inline constexpr int kLastEntryNote = 36;
+// A note's pitch class, 0 (C) to 11.
+constexpr int PitchClassOf(int note) { return ((note % 12) + 12) % 12; }
+// A note's place in SungCents when it was not sung.
+inline constexpr int kNotSung = 1000;
+constexpr std::array<int, kLastEntryNote + 1> NoneSung() {
+  std::array<int, kLastEntryNote + 1> a{};
+  for (int& c : a) c = kNotSung;
+  return a;
+}
 
 // The colour the right answer is shown in, when the student asks for it:
 // apart from the red of their own marks and of the error circles.
@@ -49,6 +65,12 @@ struct EntryState {
   std::vector<int> ShownAnswer;
   // The student entered a note since the last check or the question.
   bool EntryPending = false;
+  // How far off its semitone each note (0-36) was sung into the microphone,
+  // in cents, for the notes of this question that were sung; kNotSung for
+  // the others. Shown below them on the staff.
+  std::array<int, kLastEntryNote + 1> SungCents = NoneSung();
+  // A sung note further off than this is out of tune: the answer is wrong.
+  int SungToleranceCents = 50;
 };
 EntryState& Entry();
 

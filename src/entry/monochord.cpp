@@ -1,7 +1,11 @@
 #include "entry/monochord.h"
 
+#include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "config/localisation.h"
 #include "config/paths.h"
 #include "entry/entry_state.h"
 #include "entry/piano_keyboard.h"
@@ -10,6 +14,7 @@
 #include "platform/system/context.h"
 #include "platform/system/system.h"
 #include "screen/screen_state.h"
+#include "sound/audio_input.h"
 #include "sound/midi.h"
 #include "sound/playback_queue.h"
 
@@ -20,10 +25,11 @@ constexpr int kFirstMidiNote = 48;  // note number 0
 constexpr int kLowestNote = 8;      // the string's leftmost segment
 constexpr int kMonoChoice = 1;
 
-// A note entered on the string or an external keyboard, as a key press would be.
-void EnterNote(int note) {
+// A note entered on the string or an external keyboard, as a key press
+// would be; a sung one is not sounded.
+void EnterNote(int note, bool sound = true) {
   KlavierTyp::AddMark(note, 0);
-  SoundTyp::AddSound({.Zeit = sys::Millis(), .Ton = note + kTonOffset, .Volume = 80, .Lang = 500});
+  if (sound) SoundTyp::AddSound({.Zeit = sys::Millis(), .Ton = note + kTonOffset, .Volume = 80, .Lang = 500});
   Noten::AllErrorChecksOff();
   Entry().PressedNote = note;
   Entry().EntryPending = true;
@@ -110,6 +116,50 @@ void MonoChord::CheckFromExternesMidi() {
   // Note-ons of velocity 0 are note-offs; 1 is dropped as well.
   if (message.Typ != NOTE_ON_TYP || message.Volume <= 1) return;
   EnterNote(message.Note - kFirstMidiNote);
+}
+
+int MonoChord::FoldOctave(int note) {
+  const EntryTask& task = CurrentTask();
+  const std::vector<int> answer = task.AnswerNotes();
+  int target = task.ReferenceNote();
+  if (task.Kind() == EntryKind::Melody) {
+    const int column = Entry().CurrentNote;
+    if (column >= 0 && column < static_cast<int>(answer.size())) target = answer[static_cast<std::size_t>(column)];
+  } else if (!answer.empty()) {
+    target = answer.back();
+    // The answer's own notes come before the reference: an octave asked
+    // above the reference is its octave, not the unison.
+    for (auto n = answer.rbegin(); n != answer.rend(); ++n)
+      if (PitchClassOf(*n) == PitchClassOf(note)) {
+        target = *n;
+        break;
+      }
+  }
+  int folded = note + 12 * static_cast<int>(std::lround((target - note) / 12.0));
+  while (folded < 0) folded += 12;
+  while (folded > kLastEntryNote) folded -= 12;
+  return folded;
+}
+
+void MonoChord::CheckFromAudioIn() {
+  if (!AudioInput::IsOpen()) return;
+  const std::optional<HeardNote> heard = AudioInput::TakeNote();
+  if (!heard) return;
+  const AudioInSettings settings = AudioInput::StoredSettings();
+  const int sung = heard->Midi - kFirstMidiNote;
+  const int note = settings.OctaveFree ? FoldOctave(sung) : sung;
+  const int cents = static_cast<int>(std::lround(heard->Cents));
+  if (sys::TraceEnabled())
+    sys::Trace("audio in: heard note " + std::to_string(heard->Midi) + " " + (cents >= 0 ? "+" : "") +
+               std::to_string(cents) + " cents, entered as " + std::to_string(note + kFirstMidiNote));
+  if (note < 0 || note > kLastEntryNote) {
+    Screen().MessageText = LocalizeString("{{AudioInOutOfRange}}");
+    return;
+  }
+  EntryState& e = Entry();
+  e.SungToleranceCents = settings.ToleranceCents;
+  e.SungCents[static_cast<std::size_t>(note)] = cents;
+  EnterNote(note, false);
 }
 
 }  // namespace zelvio

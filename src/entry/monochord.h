@@ -30,6 +30,13 @@ class MonoChord {
   static void Check();
   // Takes one message from MidiRing and enters a note-on above velocity 1.
   static void CheckFromExternesMidi();
+  // Takes one note heard by the audio input and enters it without sounding
+  // it (the microphone would hear it), with its deviation in cents.
+  static void CheckFromAudioIn();
+  // Where a note sung in another octave belongs: the octave of the right
+  // answer's note of that pitch class, else of the note the entry expects
+  // (the melody's column, the answer, the reference).
+  static int FoldOctave(int note);
 };
 
 struct MonoChordState {

@@ -31,8 +31,6 @@ constexpr KeyRow kOctave[12] = {
     {"F-E#", 0, 3, 1, 5},    {"G-G", 1, 4, -2, 7},   {"A-A", 1, 5, -1, 9},   {"H-Cb", 1, 6, 0, 11},
 };
 
-int PitchClassOf(int note) { return ((note % 12) + 12) % 12; }
-
 void DrawPiece(const std::shared_ptr<draw::Image>& img, int x, int y) {
   if (img) Painter().DrawImage(*img, x, y);
 }
@@ -214,6 +212,8 @@ void KlavierTyp::DeMarkAll() {
   EntryState& e = Entry();
   for (KlavierTyp& key : Piano().PianoKeys) key.Marked = 0;
   for (int i = 0; i <= e.MarkLimit && i < static_cast<int>(e.Marks.size()); ++i) e.Marks[static_cast<size_t>(i)] = 0;
+  // The cents belong to the notes sung for the marks just cleared.
+  e.SungCents = NoneSung();
 }
 
 void KlavierTyp::MarkMidi(int note, int value) {

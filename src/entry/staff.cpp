@@ -166,6 +166,7 @@ void Noten::ResetAll(int count, int chroma, int lang) {
   EntryState& e = Entry();
   e.CurrentNote = 0;
   e.ShownAnswer.clear();
+  e.SungCents = NoneSung();
   e.EntryPending = false;
   for (int i = 0; i <= count && i < static_cast<int>(e.Entered.size()); ++i)
     e.Entered[static_cast<size_t>(i)] = CurrentTask().ReferenceNote();
@@ -350,6 +351,29 @@ void Noten::DrawShownAnswer() {
     if (answer[i] != 0) NoteInColumn(i, answer[i]).DrawFrom(*st.AnswerNotesImage, kAnswerColour);
 }
 
+void Noten::DrawSungCents() {
+  const StaffState& st = Staff();
+  const EntryState& e = Entry();
+  draw::Canvas2D& p = Painter();
+  if (!Resources().KeyFont) return;
+  p.SetFont(Resources().KeyFont);
+  for (size_t i = 0; i < st.NotesList.size() && i < e.Entered.size(); ++i) {
+    const int note = e.Entered[i];
+    if (note < 0 || note > kLastEntryNote) continue;
+    const int cents = e.SungCents[static_cast<size_t>(note)];
+    if (cents == kNotSung) continue;
+    // Below the note's column: the singer's intonation, red when out of tune.
+    char text[16];
+    std::snprintf(text, sizeof text, "%+d ct", cents);
+    if (std::abs(cents) > e.SungToleranceCents)
+      p.SetColor(200, 30, 30);
+    else
+      p.SetColor(kAnswerRed, kAnswerGreen, kAnswerBlue);
+    p.DrawText(text, st.StaffX + st.NotesList[i].X, st.StaffWinY + st.StaffWinH - 22);
+  }
+  p.SetColor(1, 1, 1);
+}
+
 void Noten::DrawPointerPreview() {
   const StaffState& st = Staff();
   if (!st.PreviewNotesImage || Input().MouseLeft + Input().MouseRight != 0) return;
@@ -381,6 +405,7 @@ void Noten::Draw() {
   p.SetColor(55, 55, 55);
   for (const Noten& n : st.NotesList) n.DrawOne();
   DrawShownAnswer();
+  DrawSungCents();
   DrawPointerPreview();
   if (st.NotesImage) p.DrawImage(*st.NotesImage, st.StaffX, st.StaffY + 43, kClefFrame);
   for (int i = 0; i < 5; ++i) p.DrawRect(st.StaffX, st.StaffY + 150 - 20 * i, st.StaffWinW - 30, 1);

@@ -84,6 +84,8 @@ class Noten {
   // answer colour on the staff and the instrument, until the next question.
   static void ShowAnswer(const std::vector<int>& notes);
   static void DrawShownAnswer();
+  // The cents each sung note lay off its semitone, below its column.
+  static void DrawSungCents();
   static void DrawPointerPreview();
 
   // Takes a written form and a length (0 keeps the length); the same form changes nothing.

@@ -206,6 +206,7 @@ void CheckChordEntry() {
       Noten::ErrorCheckAn(4);
     }
   }
+  ok = SungInTune(ok);
   if (ok == 1) PlayChord(q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4, 0, QueueMessage::None);
   Question().Given = ok == 1 ? std::to_string(Generator().PickedValue) : EnteredChordSlot();
   ScoreAnswer(ok, kRightAnswerDelayMs);

@@ -60,6 +60,7 @@ class Exercise : public EntryTask {
   std::array<int, 4> QuestionNotes() const override;
   int KeyNote() const override;
   int MelodyLength() const override;
+  std::vector<int> AnswerNotes() const override { return RightAnswer(); }
 
   // The parts of Start that differ between the themes.
   struct StartParts {

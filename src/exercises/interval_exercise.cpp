@@ -170,7 +170,7 @@ void IntervalButtonClick(int id, bool answering) {
 }
 
 void CheckIntervalEntry(int note) {
-  const int right = note == Question().QuestionNote2 ? 1 : 0;
+  const int right = SungInTune(note == Question().QuestionNote2 ? 1 : 0);
   // What the student wrote or played, as an interval from the given note.
   Question().Given = note > 0 ? std::to_string(std::abs(note - Question().QuestionNote1)) : std::string();
   if (right == 1)

@@ -99,7 +99,7 @@ int CompareMelody() {
 }
 
 void CheckMelodyEntry() {
-  const int ok = CompareMelody();
+  const int ok = SungInTune(CompareMelody());
   const EntryState& e = Entry();
   const int length = std::clamp(Lesson().MelodyLength, 0, static_cast<int>(e.Entered.size()));
   Question().Given = NotesText(std::vector<int>(e.Entered.begin(), e.Entered.begin() + length));

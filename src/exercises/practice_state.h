@@ -15,7 +15,8 @@ struct PracticeState {
   std::unique_ptr<Exercise> Current;  // null while no theme is chosen
   int ListeningMode = 0;              // 1 listening (answer with buttons), 0 dictation
   int RightCount = 0, WrongCount = 0, Credits = 0, PendingCredits = 0;
-  int QuestionValue = 0;  // credits the current question still pays
+  int QuestionValue = 0;       // credits the current question still pays
+  bool SungOutOfTune = false;  // the last entry checked was right but sung out of tune
   std::int64_t PracticeEnd = 0;
   int Probability = 0, Possibilities = 0;  // adjust mode's readouts
   int SmileyState = 0;                     // 0 neutral, 1 laughing, 2 sad

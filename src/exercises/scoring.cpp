@@ -1,9 +1,12 @@
 #include "exercises/scoring.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 #include "config/localisation.h"
 #include "entry/entry_state.h"
+#include "entry/staff.h"
 #include "exercises/answer_log.h"
 #include "exercises/exercise.h"
 #include "exercises/players.h"
@@ -99,7 +102,28 @@ void RecordAnswer(bool right, bool shown) {
   if (!AppendAnswer(r)) sys::Trace("answers: the answer log could not be written");
 }
 
+int SungInTune(int right) {
+  Practice().SungOutOfTune = false;
+  if (right != 1) return right;
+  const EntryState& e = Entry();
+  const std::size_t columns = std::min(Staff().NotesList.size(), e.Entered.size());
+  // A melody is sung from its first note; an interval or a chord from the
+  // note after the given one.
+  const std::size_t first = CurrentTask().Kind() == EntryKind::Melody ? 0 : 1;
+  for (std::size_t i = first; i < columns; ++i) {
+    const int note = e.Entered[i];
+    if (note < 0 || note > kLastEntryNote) continue;
+    const int cents = e.SungCents[static_cast<std::size_t>(note)];
+    if (cents != kNotSung && std::abs(cents) > e.SungToleranceCents) {
+      Practice().SungOutOfTune = true;
+      return 0;
+    }
+  }
+  return right;
+}
+
 void ScoreAnswer(int right, int delay) {
+  const bool outOfTune = std::exchange(Practice().SungOutOfTune, false);
   Practice().SmileyUntil = sys::Millis() + kSmileyMs;
   RecordAnswer(right == 1, false);
   QuestionState& q = Question();
@@ -111,7 +135,7 @@ void ScoreAnswer(int right, int delay) {
   if (right != 1) {
     Practice().PendingCredits -= kWrongAnswerCost;
     Practice().SmileyState = 2;
-    Screen().MessageText = LocalizeString("{{Phrase20}}");
+    Screen().MessageText = LocalizeString(outOfTune ? "{{AudioInOutOfTune}}" : "{{Phrase20}}");
     Practice().WrongCount += 1;
   } else if (Practice().QuestionValue > 0) {
     ScheduleMessage(QueueMessage::NextQuestion, delay);

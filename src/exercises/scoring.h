@@ -12,6 +12,10 @@ void SetControlButtons(int mode);
 // Scores one answer (right = 1) and shows the smiley for three seconds; a
 // right answer that still pays asks the next question after delay ms.
 void ScoreAnswer(int right, int delay);
+// A right entry with a note sung into the microphone further off its
+// semitone than the tolerance is wrong: 0 then (and the message says why),
+// otherwise `right`.
+int SungInTune(int right);
 // The practice clock restarts at 306 seconds; credits and counts go to 0.
 // A new lesson or theme does this, and the student with the statistics
 // window; switching between practising and adjusting does not.

@@ -9,6 +9,7 @@
 #include "config/ini.h"
 #include "platform/system/context.h"
 #include "platform/system/system.h"
+#include "sound/audio_input.h"
 #include "sound/midi.h"
 #include "sound/samples.h"
 
@@ -23,6 +24,9 @@ constexpr int kMidiNoteOffset = 12;  // MIDI note = Ton + 12
 constexpr int kFadeSteps = 21;
 constexpr int kFadeStepMs = 20;
 constexpr double kFadeFactor = 0.9;
+// How long a note still sounds after its length: the fade on the audio
+// output, a synthesiser's release on the MIDI output.
+constexpr int kReleaseMs = 500;
 
 struct SinkState {
   QueueMessageSink sink;
@@ -104,6 +108,9 @@ void SoundTyp::StartUp() {
 }
 
 void SoundTyp::WorkOne() {
+  // A microphone in the room hears the program's notes: the audio input
+  // hears nothing until they have died away.
+  if (Ton >= 1 && Volume >= 1) AudioInput::HoldUntil(Zeit + std::max(Lang, 0) + kReleaseMs);
   if (Ton >= 1) {
     if (Playback().SignalOut == kMidiOutput) {
       // A control step that holds an audio channel is a fade step of a note

@@ -1,6 +1,8 @@
 #include "windows/settings_window.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,11 @@
 #include "entry/entry_state.h"
 #include "exercises/players.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/capture.h"
 #include "platform/system/context.h"
 #include "platform/system/system.h"
 #include "screen/screen_state.h"
+#include "sound/audio_input.h"
 #include "sound/midi.h"
 #include "sound/playback_queue.h"
 #include "sound/samples.h"
@@ -35,7 +39,10 @@ class SettingsWindow : public SecondaryWindow {
   gui::Gadget Window() const override { return Settings().Window; }
   void Event(const gui::Event& e) override { Parameter::Event(e); }
   bool TakesMidi() const override { return true; }
-  void MidiMonitor() override { Parameter::MeldeMidiMessage(); }
+  void MidiMonitor() override {
+    Parameter::MeldeMidiMessage();
+    Parameter::ShowAudioInput();
+  }
 };
 
 void Store(const char* section, const char* key, const std::string& value) {
@@ -117,6 +124,22 @@ void ChooseMidiInput(const std::string& name) {
   ShowLight(0);
 }
 
+// The audio input follows the settings; when it cannot listen the answers
+// come from the keyboard again, and the monitor says why.
+void ApplyAudioInput() {
+  AudioInput::Apply();
+  ShowLight(0);
+  if (Stored("MIDI", "SignalIn") != std::to_string(kSignalInAudio) || AudioInput::IsOpen()) return;
+  SwitchOn(P::BUT_IN_TASTE);
+  Store("MIDI", "SignalIn", "0");
+  gui::SetText(Settings().Labels[P::LABEL_MIDIERGEBNIS], AudioInput::Problem());
+}
+
+int GateDbOf(int step) { return kGateDbMin + 5 * step; }
+int GateStepOf(float db) { return static_cast<int>(std::lround((db - kGateDbMin) / 5.0)); }
+std::string GateText(int step) { return std::to_string(GateDbOf(step)) + " dB"; }
+std::string ToleranceText(int step) { return std::to_string(5 * step) + " ct"; }
+
 void ChooseLanguage(int index) {
   if (index >= 0) {
     Store("Allgemein", "Sprache", std::to_string(index));
@@ -158,17 +181,22 @@ void ButtonEvent(int button, int data) {
       Playback().SignalOut = 1;
       ApplyMidiOutput();
       break;
-    case P::BUT_IN_TASTE: Store("MIDI", "SignalIn", "0"); break;
+    case P::BUT_IN_TASTE:
+      Store("MIDI", "SignalIn", "0");
+      AudioInput::Apply();
+      break;
     case P::BUT_IN_MIDI:
       Store("MIDI", "SignalIn", "1");
+      AudioInput::Apply();
       // The input port is read from now on, whatever the output is.
       MIDI::StartUp();
       ShowLight(0);
       break;
     case P::BUT_IN_AUDIO:
-      Store("MIDI", "SignalIn", "2");
-      ShowLight(0);
+      Store("MIDI", "SignalIn", std::to_string(kSignalInAudio));
+      ApplyAudioInput();
       break;
+    case P::BUT_AUDIO_OCTAVE: Store("MIDI", "AudioInOctaveFree", data != 0 ? "1" : "0"); break;
     default: break;
   }
 }
@@ -187,7 +215,10 @@ void ComboEvent(int combo, int index) {
     case P::COMB_MIDI_OUT: ChooseMidiOutput(text); break;
     case P::COMB_AUDIO_OUT: ChooseAudioOutput(text); break;
     case P::COMB_MIDI_IN: ChooseMidiInput(text); break;
-    case P::COMB_AUDIO_IN: Store("MIDI", "AudioInDevice", text); break;
+    case P::COMB_AUDIO_IN:
+      Store("MIDI", "AudioInDevice", text);
+      ApplyAudioInput();
+      break;
     case P::COMB_MIDI_GM:
       Store("MIDI", "MidiInstrument", std::to_string(index));
       for (int channel = 1; channel <= 4; ++channel) MIDI::SendProgrammChange(channel, index);
@@ -202,9 +233,19 @@ void ComboEvent(int combo, int index) {
 
 void SliderEvent(int slider, int value) {
   ParameterState& s = Settings();
-  gui::SetText(s.SliderValues[static_cast<std::size_t>(slider)], std::to_string(value));
+  const gui::Gadget label = s.SliderValues[static_cast<std::size_t>(slider)];
+  gui::SetText(label, std::to_string(value));
   if (slider == P::SLID_TON_KAN) Store("MIDI", "MidiKanal", std::to_string(value));
   if (slider == P::SLID_IN_KANAL) Store("MIDI", "MidiInKanal", std::to_string(value));
+  if (slider == P::SLID_AUDIO_GATE) {
+    gui::SetText(label, GateText(value));
+    Store("MIDI", "AudioInGate", std::to_string(GateDbOf(value)));
+    AudioInput::SetGate(static_cast<float>(GateDbOf(value)));
+  }
+  if (slider == P::SLID_AUDIO_TOLERANCE) {
+    gui::SetText(label, ToleranceText(value));
+    Store("MIDI", "AudioInTolerance", std::to_string(5 * value));
+  }
 }
 
 void ToolbarEvent(int item) {
@@ -215,6 +256,20 @@ void ToolbarEvent(int item) {
     ShowLight(0);
   else
     Midi().MidiRing.clear();  // messages nobody took while the monitor was shown
+}
+
+// The meter shows the level from -70 dBFS (empty) to 0 (full).
+constexpr int kMeterRangeDb = 70;
+
+// A stepper of the audio input on the input page: caption, stepper, value.
+void AudioStepper(int index, const std::string& caption, int y, int min, int max) {
+  ParameterState& s = Settings();
+  const gui::Gadget page = s.Panels[P::PAN_MIDI_IN];
+  const auto i = static_cast<std::size_t>(index);
+  s.SliderCaptions[i] = Gadget(gui::Kind::Label, caption + " ", {150, y + 3, 170, 20}, page, gui::kAlignRight);
+  s.Sliders[i] = Gadget(gui::Kind::Stepper, "", {320, y, 32, 26}, page);
+  gui::SetRange(s.Sliders[i], min, max);
+  s.SliderValues[i] = Gadget(gui::Kind::Label, "", {352, y + 1, 70, 26}, page, gui::kAlignCentre | gui::kSunken);
 }
 
 void Build() {
@@ -265,7 +320,15 @@ void Build() {
   lab[P::LABEL_KEIN] = Gadget(gui::Kind::Label, "{{No contact}}", {60, 22, 100, 23}, pan[P::PAN_EMPFANG]);
   lab[P::LABEL_AKTIV] = Gadget(gui::Kind::Label, "{{MIDI active}}", {60, 55, 100, 23}, pan[P::PAN_EMPFANG]);
   lab[P::LABEL_NOTEDA] = Gadget(gui::Kind::Label, "{{Note received}}", {60, 84, 100, 23}, pan[P::PAN_EMPFANG]);
-  lab[P::LABEL_MIDIERGEBNIS] = Gadget(gui::Kind::Label, "C=?   N=?   V=?", {160, 84, 200, 23}, pan[P::PAN_EMPFANG]);
+  lab[P::LABEL_MIDIERGEBNIS] = Gadget(gui::Kind::Label, "C=?   N=?   V=?", {160, 84, 280, 23}, pan[P::PAN_EMPFANG]);
+  // The audio input: its gate, the tolerance of sung notes, octaves, and a
+  // level meter beside the light's yellow lamp.
+  AudioStepper(P::SLID_AUDIO_GATE, "{{Noise gate}}", 100, GateStepOf(kGateDbMin), GateStepOf(kGateDbMax));
+  AudioStepper(P::SLID_AUDIO_TOLERANCE, "{{Tolerance}}", 130, kToleranceMin / 5, kToleranceMax / 5);
+  but[P::BUT_AUDIO_OCTAVE] = Gadget(gui::Kind::Check, "{{Any octave}}", {290, 160, 300, 24}, pan[P::PAN_MIDI_IN]);
+  s.LevelMeter = Gadget(gui::Kind::ProgressBar, "", {170, 58, 260, 14}, pan[P::PAN_EMPFANG]);
+  gui::SetRange(s.LevelMeter, 0, kMeterRangeDb);
+  lab[P::LABEL_AUDIO_LEVEL] = Gadget(gui::Kind::Label, "{{Level}}", {170, 36, 260, 18}, pan[P::PAN_EMPFANG]);
   AddSecondaryWindow(std::make_unique<SettingsWindow>());
 }
 
@@ -381,6 +444,43 @@ void Parameter::Form_Setup() {
 
   Fill(s.Combos[COMB_AUDIO_IN], audio::CaptureDevices());
   SelectComboBox(s.Combos[COMB_AUDIO_IN], Stored("MIDI", "AudioInDevice"));
+  // Without a capture device nothing can be sung in, as without a MIDI port.
+  const bool noCapture = gui::Find(s.Combos[COMB_AUDIO_IN])->items.empty();
+  gui::SetEnabled(but[BUT_IN_AUDIO], !noCapture);
+  if (noCapture && gui::Checked(but[BUT_IN_AUDIO])) {
+    SwitchOn(BUT_IN_TASTE);
+    Store("MIDI", "SignalIn", "0");
+    AudioInput::Apply();
+  }
+  const AudioInSettings audioIn = AudioInput::StoredSettings();
+  const int gate = GateStepOf(audioIn.GateDb), tolerance = audioIn.ToleranceCents / 5;
+  gui::SetValue(s.Sliders[SLID_AUDIO_GATE], gate);
+  gui::SetText(s.SliderValues[SLID_AUDIO_GATE], GateText(gate));
+  gui::SetValue(s.Sliders[SLID_AUDIO_TOLERANCE], tolerance);
+  gui::SetText(s.SliderValues[SLID_AUDIO_TOLERANCE], ToleranceText(tolerance));
+  gui::SetChecked(but[BUT_AUDIO_OCTAVE], audioIn.OctaveFree);
+  s.LevelShown = -1;
+}
+
+void Parameter::ShowAudioInput() {
+  ParameterState& s = Settings();
+  const bool listening = AudioInput::IsOpen();
+  const int level =
+      listening ? std::clamp(static_cast<int>(AudioInput::LevelDb()) + kMeterRangeDb, 0, kMeterRangeDb) : 0;
+  if (level != s.LevelShown) {
+    gui::SetValue(s.LevelMeter, level);
+    s.LevelShown = level;
+  }
+  if (!listening) return;
+  int state = s.MidiTestState;
+  if (AudioInput::LevelDb() >= AudioInput::StoredSettings().GateDb && !AudioInput::Held()) state = std::max(state, 1);
+  if (const std::optional<HeardNote> heard = AudioInput::TakeNote()) {
+    state = 2;
+    const int cents = static_cast<int>(std::lround(heard->Cents));
+    gui::SetText(s.Labels[LABEL_MIDIERGEBNIS], " N= " + std::to_string(heard->Midi) + "   " + (cents >= 0 ? "+" : "") +
+                                                   std::to_string(cents) + " ct");
+  }
+  if (state != s.MidiTestState) ShowLight(state);
 }
 
 void Parameter::MeldeMidiMessage() {

@@ -36,13 +36,17 @@ struct Parameter {
   static constexpr int BUT_IN_TASTE = 20;
   static constexpr int BUT_OUT_MIDI = 21;
   static constexpr int BUT_OUT_AUDIO = 22;
+  static constexpr int BUT_AUDIO_OCTAVE = 23;  // any octave of a sung note counts
   // Steppers and labels.
   static constexpr int SLID_TON_KAN = 0;
   static constexpr int SLID_IN_KANAL = 1;
+  static constexpr int SLID_AUDIO_GATE = 2;       // the audio input's noise gate, 5 dB a step
+  static constexpr int SLID_AUDIO_TOLERANCE = 3;  // how far off a sung note may lie, 5 cents a step
   static constexpr int LABEL_KEIN = 0;
   static constexpr int LABEL_AKTIV = 1;
   static constexpr int LABEL_NOTEDA = 2;
   static constexpr int LABEL_MIDIERGEBNIS = 7;
+  static constexpr int LABEL_AUDIO_LEVEL = 8;
   // Lists.
   static constexpr int COMB_MIDI_OUT = 0;
   static constexpr int COMB_AUDIO_OUT = 1;
@@ -66,6 +70,9 @@ struct Parameter {
   static gui::Gadget AddComboBox(const std::string& text, int x, int y, gui::Gadget parent);
   // The MIDI input monitor: takes one received message and shows the light.
   static void MeldeMidiMessage();
+  // The audio input monitor: the level meter, and the light for what the
+  // microphone hears (yellow a sound above the gate, green a note).
+  static void ShowAudioInput();
   // An action of one of the window's gadgets.
   static void Event(const gui::Event& e);
   // Selects the first entry reading text and returns its index; entry 0 and
@@ -89,6 +96,8 @@ struct ParameterState {
   std::array<std::shared_ptr<draw::Image>, 3> TrafficLights;
   // 0 nothing received (red), 1 some message (yellow), 2 a note-on (green).
   int MidiTestState = 0;
+  gui::Gadget LevelMeter = gui::kNone;  // the audio input's level
+  int LevelShown = -1;                  // the meter's value last set
 };
 ParameterState& Settings();
 

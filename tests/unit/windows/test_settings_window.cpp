@@ -8,9 +8,12 @@
 #include "config/paths.h"
 #include "entry/entry_state.h"
 #include "platform/gui/gui.h"
+#include "sound/audio_input.h"
 #include "sound/midi.h"
 #include "sound/playback_queue.h"
 #include "sound/samples.h"
+#include "test_capture_support.h"
+#include "test_signals.h"
 #include "test_sound_support.h"
 #include "windows/secondary_window.h"
 #include "windows/settings_window.h"
@@ -77,6 +80,7 @@ class SettingsTest : public testing::SoundTest {
 
   std::vector<int> switchedTo;
   int titles = 0;
+  testing::CaptureScope capture_;
 };
 
 TEST_F(SettingsTest, FirstStartShowsPianoAudioOutputTheFirstProgramAndThePianoSamples) {
@@ -147,6 +151,11 @@ TEST_F(SettingsTest, EveryControlWritesItsKeyTheMomentItIsUsed) {
       {"keyboard in", [] { Choose(P::BUT_IN_TASTE); }, "MIDI", "SignalIn", "0"},
       {"out channel", [] { Act(Settings().Sliders[P::SLID_TON_KAN], 9); }, "MIDI", "MidiKanal", "9"},
       {"in channel", [] { Act(Settings().Sliders[P::SLID_IN_KANAL], 16); }, "MIDI", "MidiInKanal", "16"},
+      {"noise gate", [] { Act(Settings().Sliders[P::SLID_AUDIO_GATE], 3); }, "MIDI", "AudioInGate", "-55"},
+      {"tolerance", [] { Act(Settings().Sliders[P::SLID_AUDIO_TOLERANCE], 5); }, "MIDI", "AudioInTolerance", "25"},
+      {"any octave", [] { Act(Button(P::BUT_AUDIO_OCTAVE), 1); }, "MIDI", "AudioInOctaveFree", "1"},
+      {"one octave", [] { Act(Button(P::BUT_AUDIO_OCTAVE), 0); }, "MIDI", "AudioInOctaveFree", "0"},
+      {"audio in device", [] { Pick(P::COMB_AUDIO_IN, 1); }, "MIDI", "AudioInDevice", "Line In"},
       {"MIDI out port", [] { Pick(P::COMB_MIDI_OUT, 1); }, "MIDI", "MidiOutDevice", "Synth B"},
       {"MIDI in port", [] { Pick(P::COMB_MIDI_IN, 1); }, "MIDI", "MidiInDevice", "Keys 2"},
       {"GM program", [] { Pick(P::COMB_MIDI_GM, 40); }, "MIDI", "MidiInstrument", "40"},
@@ -158,6 +167,8 @@ TEST_F(SettingsTest, EveryControlWritesItsKeyTheMomentItIsUsed) {
     EXPECT_EQ(Stored(c.section, c.key), c.value) << c.what;
   }
   EXPECT_EQ(gui::Text(Settings().SliderValues[P::SLID_TON_KAN]), "9");
+  EXPECT_EQ(gui::Text(Settings().SliderValues[P::SLID_AUDIO_GATE]), "-55 dB");
+  EXPECT_EQ(gui::Text(Settings().SliderValues[P::SLID_AUDIO_TOLERANCE]), "25 ct");
   EXPECT_EQ(Entry().InstrumentChoice, 0);
   EXPECT_EQ(Samples()[0]->Name(), "Strings0.ogg") << "the chosen instrument sounds at once";
 }
@@ -280,6 +291,64 @@ TEST_F(SettingsTest, TheTrafficLightTurnsYellowForAnyMessageAndGreenForANoteWith
 
   Choose(P::BUT_IN_MIDI);
   EXPECT_EQ(Light(), 0);
+}
+
+TEST_F(SettingsTest, AudioInListensOnTheChosenDeviceAndLightsForWhatItHears) {
+  P::FormLoad();
+  EXPECT_EQ(Items(P::COMB_AUDIO_IN), (std::vector<std::string>{"Test Microphone", "Line In"}));
+  EXPECT_TRUE(gui::Enabled(Button(P::BUT_IN_AUDIO)));
+  Act(Settings().Toolbar, P::PAN_MIDI_IN);
+  Choose(P::BUT_IN_AUDIO);
+  ASSERT_TRUE(AudioInput::IsOpen());
+  EXPECT_EQ(AudioInput::DeviceName(), "Test Microphone");
+  Pick(P::COMB_AUDIO_IN, 1);
+  EXPECT_EQ(AudioInput::DeviceName(), "Line In") << "a new device is listened to at once";
+
+  P::ShowAudioInput();
+  EXPECT_EQ(Light(), 0);
+  EXPECT_EQ(gui::Value(Settings().LevelMeter), 0);
+  // A hum under the note: the meter rises and the light turns yellow.
+  capture_->Play(std::vector<float>(4410, 0.1f));
+  P::ShowAudioInput();
+  EXPECT_EQ(Light(), 1);
+  EXPECT_EQ(gui::Value(Settings().LevelMeter), 70 - 20);
+  testing::Tone a4;
+  a4.note = 69.1;
+  capture_->Silence(0.1);
+  capture_->Play(testing::Render(a4, 44100));
+  capture_->Silence(0.2);
+  P::ShowAudioInput();
+  EXPECT_EQ(Light(), 2);
+  // The note and its cents (a cent either way: the detector's own error).
+  const std::string result = gui::Text(Settings().Labels[P::LABEL_MIDIERGEBNIS]);
+  EXPECT_TRUE(result == " N= 69   +9 ct" || result == " N= 69   +10 ct" || result == " N= 69   +11 ct") << result;
+
+  Choose(P::BUT_IN_TASTE);
+  EXPECT_FALSE(AudioInput::IsOpen());
+  P::ShowAudioInput();
+  EXPECT_EQ(gui::Value(Settings().LevelMeter), 0);
+}
+
+TEST_F(SettingsTest, WithoutACaptureDeviceAudioInIsOffAndDisabled) {
+  capture_->devices.clear();
+  Store("MIDI", "SignalIn", "2");
+  P::FormLoad();
+  EXPECT_FALSE(gui::Enabled(Button(P::BUT_IN_AUDIO)));
+  EXPECT_FALSE(gui::Enabled(Combo(P::COMB_AUDIO_IN)));
+  EXPECT_TRUE(gui::Checked(Button(P::BUT_IN_TASTE)));
+  EXPECT_EQ(Stored("MIDI", "SignalIn"), "0");
+  EXPECT_FALSE(AudioInput::IsOpen());
+}
+
+TEST_F(SettingsTest, AudioInThatCannotListenFallsBackToTheKeyboardAndSaysWhy) {
+  P::FormLoad();
+  // The device disappears between the listing and the choice.
+  capture_->devices.clear();
+  Choose(P::BUT_IN_AUDIO);
+  EXPECT_FALSE(AudioInput::IsOpen());
+  EXPECT_TRUE(gui::Checked(Button(P::BUT_IN_TASTE)));
+  EXPECT_EQ(Stored("MIDI", "SignalIn"), "0");
+  EXPECT_EQ(gui::Text(Settings().Labels[P::LABEL_MIDIERGEBNIS]), "{{AudioInNoDevice}}");
 }
 
 TEST_F(SettingsTest, LeavingTheInputPageDropsMessagesNobodyTook) {

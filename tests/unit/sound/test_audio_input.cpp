@@ -1,0 +1,178 @@
+// The audio input: a capture device opened as the settings say, the notes
+// its detector hears taken on the main thread, and nothing heard while the
+// program sounds or until the room is quiet after it.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/ini.h"
+#include "config/paths.h"
+#include "sound/audio_input.h"
+#include "sound/playback_queue.h"
+#include "test_capture_support.h"
+#include "test_signals.h"
+#include "test_sound_support.h"
+
+namespace zelvio {
+namespace {
+
+using testing::Render;
+using testing::Tone;
+using testing::Wave;
+
+class AudioInputTest : public testing::SoundTest {
+ protected:
+  void SetUp() override {
+    SoundTest::SetUp();
+    SetUpPaths();
+  }
+  void TearDown() override {
+    AudioInput::Close();
+    SoundTest::TearDown();
+  }
+  static void Store(const char* key, const std::string& value) { IniClass::Schreiben("", "MIDI", key, value); }
+
+  // A sung tone after a little silence, and silence after it.
+  void Sing(double note, Wave wave = Wave::Voice, double level = 0.3) {
+    capture_->Silence(0.1);
+    Tone t;
+    t.wave = wave;
+    t.note = note;
+    t.level = level;
+    t.seconds = 0.4;
+    capture_->Play(Render(t, capture_->Rate()));
+    capture_->Silence(0.3);
+  }
+  static std::vector<HeardNote> TakeAll() {
+    std::vector<HeardNote> out;
+    while (const std::optional<HeardNote> n = AudioInput::TakeNote()) out.push_back(*n);
+    return out;
+  }
+
+  testing::CaptureScope capture_;
+};
+
+TEST_F(AudioInputTest, OpensOnlyWhileTheSettingsChooseIt) {
+  Store("AudioInDevice", "Line In");
+  for (const char* signalIn : {"0", "1", ""}) {
+    Store("SignalIn", signalIn);
+    AudioInput::Apply();
+    EXPECT_FALSE(AudioInput::IsOpen()) << "SignalIn " << signalIn;
+  }
+  Store("SignalIn", "2");
+  AudioInput::Apply();
+  ASSERT_TRUE(AudioInput::IsOpen());
+  EXPECT_EQ(AudioInput::DeviceName(), "Line In");
+  EXPECT_EQ(capture_->Rate(), 44100);
+  Store("SignalIn", "0");
+  AudioInput::Apply();
+  EXPECT_FALSE(AudioInput::IsOpen());
+  EXPECT_FALSE(capture_->IsOpen()) << "the device is closed with the input";
+}
+
+TEST_F(AudioInputTest, AStoredDeviceThatIsGoneGivesTheDefaultOneAndNoDeviceSaysSo) {
+  Store("SignalIn", "2");
+  Store("AudioInDevice", "Unplugged USB microphone");
+  AudioInput::Apply();
+  ASSERT_TRUE(AudioInput::IsOpen());
+  EXPECT_EQ(AudioInput::DeviceName(), "Test Microphone");
+  EXPECT_EQ(capture_->opened, (std::vector<std::string>{"Unplugged USB microphone", ""}));
+
+  AudioInput::Close();
+  capture_->devices.clear();
+  AudioInput::Apply();
+  EXPECT_FALSE(AudioInput::IsOpen());
+  EXPECT_EQ(AudioInput::Problem(), "{{AudioInNoDevice}}");
+  EXPECT_FALSE(AudioInput::TakeNote().has_value());
+  EXPECT_LE(AudioInput::LevelDb(), -100.0f);
+}
+
+TEST_F(AudioInputTest, HearsSungAndPlayedNotesWithTheirCents) {
+  ASSERT_TRUE(AudioInput::Open(""));
+  struct Case {
+    double note;
+    Wave wave;
+    int midi;
+    double cents;
+  };
+  const Case cases[] = {
+      {60, Wave::Voice, 60, 0}, {57.2, Wave::Voice, 57, 20}, {71.75, Wave::Saw, 72, -25}, {48, Wave::Sine, 48, 0}};
+  for (const Case& c : cases) {
+    Sing(c.note, c.wave);
+    const std::vector<HeardNote> heard = TakeAll();
+    ASSERT_EQ(heard.size(), 1u) << c.note;
+    EXPECT_EQ(heard[0].Midi, c.midi) << c.note;
+    EXPECT_NEAR(heard[0].Cents, c.cents, 8) << c.note;
+  }
+}
+
+TEST_F(AudioInputTest, TheNoiseGateSilencesQuietSoundsAndTheMeterShowsTheLevel) {
+  Store("AudioInGate", "-30");
+  ASSERT_TRUE(AudioInput::Open(""));
+  Sing(64, Wave::Sine, 0.01);  // -43 dBFS RMS: under a -30 dB gate
+  EXPECT_TRUE(TakeAll().empty());
+  AudioInput::SetGate(-60);
+  Sing(64, Wave::Sine, 0.01);
+  EXPECT_EQ(TakeAll().size(), 1u);
+
+  capture_->Play(std::vector<float>(4410, 0.5f * 0.7071f));
+  EXPECT_NEAR(AudioInput::LevelDb(), -9.0, 1.0);
+}
+
+TEST_F(AudioInputTest, NothingIsHeardWhileTheProgramSoundsNorUntilTheRoomIsQuietAfterIt) {
+  ASSERT_TRUE(AudioInput::Open(""));
+  // The program plays a note: its queue holds the input until the note has
+  // died away.
+  SoundTyp::AddSound({.Zeit = Now(), .Ton = 30, .Volume = 80, .Lang = 500});
+  TickAt(Now() + 1);
+  EXPECT_TRUE(AudioInput::Held());
+  Sing(62);
+  EXPECT_TRUE(TakeAll().empty()) << "the microphone heard the program's own note";
+
+  AudioInput::Tick(Now() + 900);
+  EXPECT_TRUE(AudioInput::Held()) << "the note and its release last 1000 ms";
+  AudioInput::Tick(Now() + 1001);
+  EXPECT_FALSE(AudioInput::Held());
+  // The note still rings in the room: while the input stays above the gate
+  // nothing is heard (up to the longest wait).
+  Tone ringing;
+  ringing.note = 62;
+  ringing.seconds = 0.8;
+  ringing.level = 0.2;
+  capture_->Play(Render(ringing, capture_->Rate()));
+  EXPECT_TRUE(TakeAll().empty()) << "the program's decaying note was taken for an answer";
+  Sing(67);
+  const std::vector<HeardNote> heard = TakeAll();
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].Midi, 67);
+}
+
+TEST_F(AudioInputTest, TheStoredSettingsAreClampedToWhatIsOffered) {
+  struct Case {
+    const char *gate, *tolerance, *octave;
+    float gateDb;
+    int cents;
+    bool octaveFree;
+  };
+  const Case cases[] = {
+      {"", "", "", -45, 35, false},
+      {"-60", "20", "1", -60, 20, true},
+      {"-200", "900", "2", kGateDbMin, kToleranceMax, false},
+      {"0", "1", "0", kGateDbMax, kToleranceMin, false},
+      {"loud", "x", "yes", -45, 35, false},
+  };
+  for (const Case& c : cases) {
+    Store("AudioInGate", c.gate);
+    Store("AudioInTolerance", c.tolerance);
+    Store("AudioInOctaveFree", c.octave);
+    const AudioInSettings s = AudioInput::StoredSettings();
+    EXPECT_EQ(s.GateDb, c.gateDb) << c.gate;
+    EXPECT_EQ(s.ToleranceCents, c.cents) << c.tolerance;
+    EXPECT_EQ(s.OctaveFree, c.octaveFree) << c.octave;
+  }
+}
+
+}  // namespace
+}  // namespace zelvio
