@@ -81,6 +81,13 @@ void BeginQuestion() {
   q.Given.clear();
   q.Asked = CurrentExercise() ? CurrentExercise()->AskedItem() : std::string();
   SetShowAnswerButton(false);
+  if (sys::TraceEnabled() && CurrentExercise()) {
+    // The answer's notes as MIDI numbers, for tests that play or sing it.
+    std::string line = "question: answer";
+    constexpr int kMidiOfNote0 = 48;
+    for (const int note : CurrentExercise()->RightAnswer()) line += " " + std::to_string(note + kMidiOfNote0);
+    sys::Trace(line);
+  }
 }
 
 void RecordAnswer(bool right, bool shown) {

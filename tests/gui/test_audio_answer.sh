@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# The real program under Xvfb with a real sound server: PulseAudio with a
+# null sink "room" that the program plays into and whose monitor is the
+# microphone, so the program hears itself as it would through speakers in a
+# real room. Theme, Intervals, Dictation names an interval; the help plays
+# the answer into the room and must not be taken for an answer; then the
+# test sings the right note into the room (paplay of a voice-like tone),
+# presses Return and sees the smiley laugh; the next question, sung a
+# semitone off, makes it sad.
+set -euo pipefail
+PROGRAM="$1"
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/instruments_lib.sh"
+source "$(dirname "$0")/exercises_lib.sh"
+for tool in pulseaudio pactl paplay; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (Debian packages pulseaudio pulseaudio-utils)"
+done
+start_xvfb
+
+# The sound server: its own runtime folder, anonymous clients, one sink.
+export XDG_RUNTIME_DIR="$TMP_ROOT/run"
+mkdir -p "$XDG_RUNTIME_DIR" "$TMP_ROOT/home"
+chmod 700 "$XDG_RUNTIME_DIR"
+export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/native"
+env -u DISPLAY HOME="$TMP_ROOT/home" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
+  -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/native" \
+  -L "module-null-sink sink_name=room rate=44100" >"$TMP_ROOT/pulse.log" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pactl info >/dev/null 2>&1 || { cat "$TMP_ROOT/pulse.log" >&2; fail "PulseAudio did not start"; }
+pactl set-default-sink room
+pactl set-default-source room.monitor
+
+# sing NOTE FILE: a voice-like tone of the MIDI note (0.6 s, with a little
+# silence around it) written as a wave file.
+sing() {
+  $PY - "$1" "$2" <<'EOF'
+import math, struct, sys, wave
+note, path, rate = float(sys.argv[1]), sys.argv[2], 44100
+f0 = 440.0 * 2 ** ((note - 69) / 12)
+def harmonic(k):
+    f = k * f0
+    bump = lambda c, w: math.exp(-0.5 * ((f - c) / w) ** 2)
+    return (1.0 / k) * (0.3 + bump(700, 150) + 0.6 * bump(1200, 200))
+amps = [harmonic(k) for k in range(1, 40) if k * f0 < rate * 0.45]
+scale = 0.3 / sum(amps) * 1.6
+frames = bytearray()
+silence = int(0.2 * rate)
+n = int(0.6 * rate)
+for _ in range(silence):
+    frames += struct.pack("<h", 0)
+phase = 0.0
+for i in range(n):
+    t = i / rate
+    vibrato = 20 * math.sin(2 * math.pi * 5.5 * t)
+    phase += 2 * math.pi * f0 * 2 ** (vibrato / 1200) / rate
+    env = min(1.0, i / (0.02 * rate), (n - i) / (0.03 * rate))
+    v = sum(a * math.sin((k + 1) * phase) for k, a in enumerate(amps)) * scale * env
+    frames += struct.pack("<h", int(max(-1.0, min(1.0, v)) * 32767))
+for _ in range(silence):
+    frames += struct.pack("<h", 0)
+with wave.open(path, "wb") as w:
+    w.setnchannels(1)
+    w.setsampwidth(2)
+    w.setframerate(rate)
+    w.writeframes(bytes(frames))
+EOF
+}
+
+# The answer of the question just asked, as MIDI notes.
+answer_notes() { grep -E "^question: answer" "$TMP_ROOT/program.out" | tail -1 | cut -d' ' -f3-; }
+
+# A first start provisions the data folder; then answers come from the
+# microphone (the system's default recording device).
+data="$TMP_ROOT/data"
+mkdir -p "$data"
+XDG_DATA_HOME="$data" ALSOFT_DRIVERS=pulse "$PROGRAM" >"$TMP_ROOT/program.out" 2>&1 &
+PROGRAM_PID=$!
+PIDS+=("$PROGRAM_PID")
+wait_for_window
+stop_program
+settings="$data/Karmund/Zelvio/Zelvio.Ini"
+[ -f "$settings" ] || fail "the first start wrote no settings file"
+printf '[MIDI]\r\nSignalIn=2\r\n' >>"$settings"
+
+XDG_DATA_HOME="$data" ALSOFT_DRIVERS=pulse "$PROGRAM" >"$TMP_ROOT/program.out" 2>&1 &
+PROGRAM_PID=$!
+PIDS+=("$PROGRAM_PID")
+wait_for_window
+wait_for_trace "^audio in: listening on "
+canvas_origin
+canvas_size
+
+# Theme, Intervals, Dictation: the question is named, nothing is played.
+show_exercise_screen
+read -r reference answer <<<"$(answer_notes)"
+echo "question: reference $reference, answer $answer"
+[[ -n "$answer" ]] || fail "no question was traced"
+
+# The help plays the scale run to the answer into the room: the microphone
+# hears it, but the program must not take its own notes for an answer.
+trace_mark
+click_canvas $((445 + 60)) 45
+wait_for_next_trace "^ready: queue idle$"
+sleep 1.5
+if tail -n +$((TRACE_AT + 1)) "$TMP_ROOT/program.out" | grep -q "^audio in: heard"; then
+  tail -n +$((TRACE_AT + 1)) "$TMP_ROOT/program.out" >&2
+  fail "the program heard its own help as an answer"
+fi
+
+# The right note sung into the room.
+sing "$answer" "$TMP_ROOT/right.wav"
+trace_mark
+paplay --device=room "$TMP_ROOT/right.wav"
+wait_for_next_trace "^audio in: heard note $answer [-+][0-9]+ cents, entered as $answer$"
+xdotool key --window "$WINDOW" Return
+wait_for_face
+screenshot "$TMP_ROOT/right.png"
+face=$(smiley_face "$TMP_ROOT/right.png")
+[[ $face == laughing ]] || fail "after the right note was sung the smiley is $face"
+
+# The next question comes by itself after the right answer is played back;
+# a note a semitone off is wrong.
+wait_for_trace "^ready: question 2$"
+read -r reference answer <<<"$(answer_notes)"
+echo "next question: reference $reference, answer $answer"
+wait_for_next_trace "^ready: queue idle$"
+sleep 1.5
+wrong=$((answer + 1))
+sing "$wrong" "$TMP_ROOT/wrong.wav"
+trace_mark
+paplay --device=room "$TMP_ROOT/wrong.wav"
+wait_for_next_trace "^audio in: heard note $wrong [-+][0-9]+ cents, entered as $wrong$"
+xdotool key --window "$WINDOW" Return
+wait_for_face
+screenshot "$TMP_ROOT/wrong.png"
+face=$(smiley_face "$TMP_ROOT/wrong.png")
+[[ $face == sad ]] || fail "after a wrong note was sung the smiley is $face"
+stop_program
+echo "PASS"
