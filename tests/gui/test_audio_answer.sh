@@ -100,11 +100,14 @@ echo "question: reference $reference, answer $answer"
 # The help plays the scale run to the answer into the room: the microphone
 # hears it, but the program must not take its own notes for an answer.
 trace_mark
+help_at=$TRACE_AT
 click_canvas $((445 + 60)) 45
 wait_for_next_trace "^ready: queue idle$"
 sleep 1.5
-if tail -n +$((TRACE_AT + 1)) "$TMP_ROOT/program.out" | grep -q "^audio in: heard"; then
-  tail -n +$((TRACE_AT + 1)) "$TMP_ROOT/program.out" >&2
+tail -n +$((help_at + 1)) "$TMP_ROOT/program.out" | grep -q "^audio: device resumed" ||
+  fail "the help was not played"
+if tail -n +$((help_at + 1)) "$TMP_ROOT/program.out" | grep -q "^audio in: heard"; then
+  tail -n +$((help_at + 1)) "$TMP_ROOT/program.out" >&2
   fail "the program heard its own help as an answer"
 fi
 
