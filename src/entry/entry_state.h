@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace zelvio {
@@ -35,6 +36,10 @@ class EntryTask {
   // when the octave does not count.
   virtual std::vector<int> AnswerNotes() const { return {}; }
 };
+
+// The first staff column the student fills: a melody's first note is
+// theirs, an interval's or a chord's is given.
+constexpr std::size_t FirstEnteredColumn(EntryKind kind) { return kind == EntryKind::Melody ? 0 : 1; }
 
 // The notes the instruments offer: 0 to 36, MIDI notes 48 to 84.
 inline constexpr int kLastEntryNote = 36;

@@ -357,7 +357,7 @@ void Noten::DrawSungCents() {
   draw::Canvas2D& p = Painter();
   if (!Resources().KeyFont) return;
   p.SetFont(Resources().KeyFont);
-  for (size_t i = 0; i < st.NotesList.size() && i < e.Entered.size(); ++i) {
+  for (size_t i = FirstEnteredColumn(CurrentTask().Kind()); i < st.NotesList.size() && i < e.Entered.size(); ++i) {
     const int note = e.Entered[i];
     if (note < 0 || note > kLastEntryNote) continue;
     const int cents = e.SungCents[static_cast<size_t>(note)];

@@ -114,10 +114,7 @@ int SungInTune(int right) {
   if (right != 1) return right;
   const EntryState& e = Entry();
   const std::size_t columns = std::min(Staff().NotesList.size(), e.Entered.size());
-  // A melody is sung from its first note; an interval or a chord from the
-  // note after the given one.
-  const std::size_t first = CurrentTask().Kind() == EntryKind::Melody ? 0 : 1;
-  for (std::size_t i = first; i < columns; ++i) {
+  for (std::size_t i = FirstEnteredColumn(CurrentTask().Kind()); i < columns; ++i) {
     const int note = e.Entered[i];
     if (note < 0 || note > kLastEntryNote) continue;
     const int cents = e.SungCents[static_cast<std::size_t>(note)];

@@ -49,6 +49,19 @@ class AudioAnswerTest : public ExerciseTest {
     Tick();
   }
   static int AnswerNote() { return Question().QuestionNote2; }
+  // The colour of the cents written below a staff column: 'r' red, 'g'
+  // green, '-' none (only the paper's colour there).
+  static char CentsColour(std::size_t column) {
+    const StaffState& st = Staff();
+    const int x0 = st.StaffX + st.NotesList[column].X, y0 = st.StaffWinY + st.StaffWinH - 24;
+    for (int y = y0; y < y0 + 18; ++y)
+      for (int x = x0; x < x0 + 50; ++x) {
+        const draw::Rgba p = Pixel(x, y);
+        if (p.r > 150 && p.g < 120 && p.b < 120) return 'r';
+        if (p.g > p.r + 40 && p.g > p.b) return 'g';
+      }
+    return '-';
+  }
   void NextQuestionComes() {
     const auto asked = Question().AskedAt;
     for (int i = 0; i < 100 && Question().AskedAt == asked; ++i) Tick();
@@ -93,6 +106,8 @@ TEST_F(SungIntervalTest, ANoteFurtherOffThanTheToleranceIsOutOfTuneAndWrong) {
   const int answer = AnswerNote();
   Sing(answer + 0.4);
   ASSERT_EQ(Entry().Marks[1], answer) << "rounded to the nearest semitone";
+  EXPECT_EQ(CentsColour(1), 'r') << "out of tune: its cents in red";
+  EXPECT_EQ(CentsColour(0), '-') << "the given note was not sung";
   ClickSmiley();
   EXPECT_EQ(Practice().WrongCount, 1);
   EXPECT_EQ(Screen().MessageText, Text("{{AudioInOutOfTune}}"));
@@ -100,6 +115,7 @@ TEST_F(SungIntervalTest, ANoteFurtherOffThanTheToleranceIsOutOfTuneAndWrong) {
   // Within a wider tolerance the same singing is right.
   Store("AudioInTolerance", "50");
   Sing(answer + 0.4);
+  EXPECT_EQ(CentsColour(1), 'g');
   ClickSmiley();
   EXPECT_EQ(Practice().RightCount, 1);
 }
