@@ -127,12 +127,18 @@ TEST(PitchDetectorTest, DetunedTonesReadTheirCents) {
     double cents;
   };
   const Case cases[] = {
-      {Wave::Sine, 60.20, 60, 20},  {Wave::Sine, 59.80, 60, -20}, {Wave::Sine, 69.30, 69, 30},
-      {Wave::Sine, 71.70, 72, -30}, {Wave::Saw, 50.10, 50, 10},   {Wave::Saw, 44.75, 45, -25},
+      {Wave::Sine, 60.20, 60, 20},
+      {Wave::Sine, 59.80, 60, -20},
+      {Wave::Sine, 69.30, 69, 30},
+      {Wave::Sine, 71.70, 72, -30},
+      {Wave::Saw, 50.10, 50, 10},
+      {Wave::Saw, 44.75, 45, -25},
       {Wave::Voice, 65.20, 65, 20},
       // Far off: a singer this sharp or flat still holds one note, read to
       // the nearer semitone.
-      {Wave::Sine, 62.42, 62, 42},  {Wave::Voice, 57.55, 58, -45}, {Wave::Saw, 48.46, 48, 46},
+      {Wave::Sine, 62.42, 62, 42},
+      {Wave::Voice, 57.55, 58, -45},
+      {Wave::Saw, 48.46, 48, 46},
   };
   for (const Case& c : cases) {
     const Stream s = Lone({.wave = c.wave, .note = c.note, .seconds = 0.6});
