@@ -3,8 +3,11 @@
 // program sounds or until the room is quiet after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/ini.h"
@@ -147,6 +150,30 @@ TEST_F(AudioInputTest, NothingIsHeardWhileTheProgramSoundsNorUntilTheRoomIsQuiet
   const std::vector<HeardNote> heard = TakeAll();
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0].Midi, 67);
+}
+
+// The device's worker thread feeds the detector while the main thread takes
+// the notes, reads the meter, moves the gate and holds the input: the
+// ThreadSanitizer run checks this one.
+TEST_F(AudioInputTest, TheCaptureThreadAndTheMainThreadShareTheListener) {
+  ASSERT_TRUE(AudioInput::Open(""));
+  const std::vector<double> sung = {60, 64, 67, 72};
+  std::thread device([&] {
+    for (double note : sung) Sing(note);
+  });
+  std::vector<int> heard;
+  float lowest = 0;
+  for (int i = 0; i < 2000 && heard.size() < sung.size(); ++i) {
+    if (const std::optional<HeardNote> n = AudioInput::TakeNote()) heard.push_back(n->Midi);
+    lowest = std::min(lowest, AudioInput::LevelDb());
+    AudioInput::SetGate(-45);
+    AudioInput::Tick(Now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  device.join();
+  while (const std::optional<HeardNote> n = AudioInput::TakeNote()) heard.push_back(n->Midi);
+  EXPECT_EQ(heard, (std::vector<int>{60, 64, 67, 72}));
+  EXPECT_LT(lowest, -100.0f) << "the meter saw the silences between the notes";
 }
 
 TEST_F(AudioInputTest, TheStoredSettingsAreClampedToWhatIsOffered) {
