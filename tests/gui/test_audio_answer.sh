@@ -111,16 +111,22 @@ if tail -n +$((help_at + 1)) "$TMP_ROOT/program.out" | grep -q "^audio in: heard
   fail "the program heard its own help as an answer"
 fi
 
+# sing_and_check NOTE FACE: sings the note into the room, waits until the
+# program has heard and entered it, checks with Return and expects the face.
+sing_and_check() {
+  sing "$1" "$TMP_ROOT/sung-$1.wav"
+  trace_mark
+  paplay --device=room "$TMP_ROOT/sung-$1.wav"
+  wait_for_next_trace "^audio in: heard note $1 [-+][0-9]+ cents, entered as $1$"
+  xdotool key --window "$WINDOW" Return
+  wait_for_face
+  screenshot "$TMP_ROOT/checked-$1.png"
+  face=$(smiley_face "$TMP_ROOT/checked-$1.png")
+  [[ $face == "$2" ]] || fail "after note $1 was sung the smiley is $face, not $2"
+}
+
 # The right note sung into the room.
-sing "$answer" "$TMP_ROOT/right.wav"
-trace_mark
-paplay --device=room "$TMP_ROOT/right.wav"
-wait_for_next_trace "^audio in: heard note $answer [-+][0-9]+ cents, entered as $answer$"
-xdotool key --window "$WINDOW" Return
-wait_for_face
-screenshot "$TMP_ROOT/right.png"
-face=$(smiley_face "$TMP_ROOT/right.png")
-[[ $face == laughing ]] || fail "after the right note was sung the smiley is $face"
+sing_and_check "$answer" laughing
 
 # The next question comes by itself after the right answer is played back;
 # a note a semitone off is wrong.
@@ -129,15 +135,6 @@ read -r reference answer <<<"$(answer_notes)"
 echo "next question: reference $reference, answer $answer"
 wait_for_next_trace "^ready: queue idle$"
 sleep 1.5
-wrong=$((answer + 1))
-sing "$wrong" "$TMP_ROOT/wrong.wav"
-trace_mark
-paplay --device=room "$TMP_ROOT/wrong.wav"
-wait_for_next_trace "^audio in: heard note $wrong [-+][0-9]+ cents, entered as $wrong$"
-xdotool key --window "$WINDOW" Return
-wait_for_face
-screenshot "$TMP_ROOT/wrong.png"
-face=$(smiley_face "$TMP_ROOT/wrong.png")
-[[ $face == sad ]] || fail "after a wrong note was sung the smiley is $face"
+sing_and_check $((answer + 1)) sad
 stop_program
 echo "PASS"
