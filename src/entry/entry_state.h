@@ -76,6 +76,9 @@ struct EntryState {
   std::array<int, kLastEntryNote + 1> SungCents = NoneSung();
   // A sung note further off than this is out of tune: the answer is wrong.
   int SungToleranceCents = 50;
+  // The note (0-36) last entered from the microphone and the MIDI note it
+  // was heard as; -1 when none. Its cents follow while it is held.
+  int LastSungNote = -1, LastSungMidi = -1;
 };
 EntryState& Entry();
 

@@ -143,12 +143,19 @@ int MonoChord::FoldOctave(int note) {
 
 void MonoChord::CheckFromAudioIn() {
   if (!AudioInput::IsOpen()) return;
-  const std::optional<HeardNote> heard = AudioInput::TakeNote();
+  EntryState& e = Entry();
+  // The cents of the held note as they settle, then at most one new note.
+  std::optional<HeardNote> heard = AudioInput::TakeNote();
+  for (; heard && heard->Refinement; heard = AudioInput::TakeNote()) {
+    if (heard->Midi == e.LastSungMidi && e.LastSungNote >= 0 &&
+        e.SungCents[static_cast<std::size_t>(e.LastSungNote)] != kNotSung)
+      e.SungCents[static_cast<std::size_t>(e.LastSungNote)] = static_cast<int>(std::lround(heard->Cents));
+  }
   if (!heard) return;
+  const int cents = static_cast<int>(std::lround(heard->Cents));
   const AudioInSettings settings = AudioInput::StoredSettings();
   const int sung = heard->Midi - kFirstMidiNote;
   const int note = settings.OctaveFree ? FoldOctave(sung) : sung;
-  const int cents = static_cast<int>(std::lround(heard->Cents));
   if (sys::TraceEnabled())
     sys::Trace("audio in: heard note " + std::to_string(heard->Midi) + " " + (cents >= 0 ? "+" : "") +
                std::to_string(cents) + " cents, entered as " + std::to_string(note + kFirstMidiNote));
@@ -156,9 +163,10 @@ void MonoChord::CheckFromAudioIn() {
     Screen().MessageText = LocalizeString("{{AudioInOutOfRange}}");
     return;
   }
-  EntryState& e = Entry();
   e.SungToleranceCents = settings.ToleranceCents;
   e.SungCents[static_cast<std::size_t>(note)] = cents;
+  e.LastSungNote = note;
+  e.LastSungMidi = heard->Midi;
   EnterNote(note, false);
 }
 

@@ -66,7 +66,7 @@ class Listener {
     if (notes.empty()) return;
     std::lock_guard<std::mutex> lock(mutex_);
     for (const DetectedNote& n : notes) {
-      heard_.push_back({n.Note, n.Cents});
+      heard_.push_back({n.Note, n.Cents, n.Refinement});
       if (heard_.size() > kMaxWaiting) heard_.pop_front();
     }
   }
@@ -91,6 +91,7 @@ class Listener {
     PitchDetector::Options o;
     o.SampleRate = kRate;
     o.GateDb = gateDb;
+    o.Refinements = true;
     return o;
   }
 

@@ -16,6 +16,8 @@ namespace zelvio {
 struct HeardNote {
   int Midi = 0;      // MIDI note number, rounded to the nearest semitone
   double Cents = 0;  // the sung pitch's deviation from it, -50..+50
+  // The note heard last, still held: its cents read over more of it.
+  bool Refinement = false;
 };
 
 // What the settings file keeps of the audio input (section "MIDI").

@@ -29,6 +29,7 @@ constexpr double kOtherPitch = 0.6;        // semitones off the median that star
 constexpr int kMaxMisses = 3;              // frames without a fitting pitch before a run ends
 constexpr int kOctaveHoldFrames = 4;       // frames an octave away refused before they count (~23 ms)
 constexpr std::size_t kEstablished = 3;    // frames after which a run refuses octave jumps
+constexpr double kHeldSwing = 0.75;        // semitones a held note's frames may swing off it (vibrato)
 constexpr std::size_t kRunFrames = 64;     // frames kept for the median (~370 ms)
 constexpr int kQuietHops = 3;              // hops below the gate that make a silence (~17 ms)
 constexpr int kForgetMs = 250;             // a silence this long ends the note whatever follows
@@ -183,6 +184,7 @@ PitchDetector::PitchDetector(Options o) : options_(o) {
   hopIn_.assign(hop_, 0.0f);
   levels_.assign(kLevelHistory, -120.0f);
   runPitch_.reserve(kRunFrames);
+  heldPitch_.reserve(kRunFrames);
   scratch_.reserve(kRunFrames);
   aubio_ = std::make_unique<Analysers>(window_, hop_, options_.SampleRate, options_.GateDb);
 }
@@ -211,6 +213,7 @@ void PitchDetector::ForgetStream() {
   levelPos_ = 0;
   EndRun();
   current_ = -1;
+  heldPitch_.clear();
   armed_ = false;
   armedAt_ = 0;
   currentPeakDb_ = -120;
@@ -287,6 +290,7 @@ void PitchDetector::AnalyseHop(std::vector<DetectedNote>& out) {
     }
     if (!sounding_ && quietHops_ * hop >= static_cast<std::int64_t>(kForgetMs) * options_.SampleRate / 1000)
       current_ = -1;
+    heldPitch_.clear();
   } else {
     quietHops_ = 0;
     if (!sounding_) {
@@ -352,6 +356,27 @@ void PitchDetector::AnalyseHop(std::vector<DetectedNote>& out) {
     }
   }
 
+  // The entered note goes on: its cents again over more of it, whatever
+  // runs a vibrato's swing breaks it into, at a few lengths (the longest
+  // kept last).
+  if (options_.Refinements && voiced && current_ >= 0 && std::abs(midi - current_) <= kHeldSwing &&
+      heldPitch_.size() < kRunFrames) {
+    heldPitch_.push_back(midi);
+    const std::size_t n = heldPitch_.size();
+    if (n == 16 || n == 32 || n == kRunFrames) {
+      scratch_.assign(heldPitch_.begin(), heldPitch_.end());
+      const auto mid = scratch_.begin() + static_cast<std::ptrdiff_t>(scratch_.size() / 2);
+      std::nth_element(scratch_.begin(), mid, scratch_.end());
+      DetectedNote d;
+      d.Note = current_;
+      d.Cents = std::clamp((*mid - current_) * 100.0, -50.0, 50.0);
+      d.EntrySample = hopEnd;
+      d.OnsetSample = runStart_;
+      d.Refinement = true;
+      out.push_back(d);
+    }
+  }
+
   // Entry: a run held long enough, of a new note or after a new attack.
   if (runNote_ < 0 || octaveFrames_ > 0) return;
   const std::int64_t stable = static_cast<std::int64_t>(options_.StableMs) * options_.SampleRate / 1000;
@@ -371,6 +396,7 @@ void PitchDetector::AnalyseHop(std::vector<DetectedNote>& out) {
   d.OnsetSample = std::min(armed_ ? armedAt_ : runStart_, hopEnd);
   out.push_back(d);
   current_ = note;
+  heldPitch_ = runPitch_;
   armed_ = false;
   currentPeakDb_ = levelDb_;
 }

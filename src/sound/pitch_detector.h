@@ -18,6 +18,10 @@ struct DetectedNote {
   double Cents = 0;              // deviation from that semitone, -50..+50 (median over the stable stretch)
   std::int64_t OnsetSample = 0;  // where the note's attack began, in samples since the stream start
   std::int64_t EntrySample = 0;  // the sample position at which the detector decided (entry)
+  // Not a new note: the note last entered, still held, with its cents read
+  // over a longer stretch (a vibrato's swing averages out). Only given when
+  // the options ask for it.
+  bool Refinement = false;
 };
 
 class PitchDetector {
@@ -27,6 +31,7 @@ class PitchDetector {
     float GateDb = -45;                     // below this RMS level (dBFS) the input is silence: no note
     int StableMs = 40;                      // a pitch must hold this long (within +-35 cents) before it is entered
     int LowestNote = 36, HighestNote = 96;  // what a voice or an instrument gives; outside is noise
+    bool Refinements = false;               // also report the held note's cents as they settle
   };
   explicit PitchDetector(Options o);
   // Whether the analysis library could be loaded; why not, when it could not.
@@ -69,14 +74,15 @@ class PitchDetector {
   std::size_t levelPos_ = 0;
 
   // The run: consecutive frames holding one semitone, the candidate for entry.
-  int runNote_ = -1;              // -1 none
-  std::int64_t runStart_ = 0;     // where in the stream its pitch began
-  std::int64_t runFirstEnd_ = 0;  // the end of its first frame's hop
-  std::vector<double> runPitch_;  // its frames' pitches (fractional MIDI), at most kRunFrames
-  std::vector<double> scratch_;   // for the median, reserved once
-  int runMisses_ = 0;             // frames in a row that did not fit it (unvoiced, off pitch)
-  int octaveFrames_ = 0;          // frames in a row an octave away from it
-  std::int64_t octaveStart_ = 0;  // where they began
+  int runNote_ = -1;               // -1 none
+  std::int64_t runStart_ = 0;      // where in the stream its pitch began
+  std::int64_t runFirstEnd_ = 0;   // the end of its first frame's hop
+  std::vector<double> runPitch_;   // its frames' pitches (fractional MIDI), at most kRunFrames
+  std::vector<double> scratch_;    // for the median, reserved once
+  std::vector<double> heldPitch_;  // the entered note's frames since its entry began, for refinements
+  int runMisses_ = 0;              // frames in a row that did not fit it (unvoiced, off pitch)
+  int octaveFrames_ = 0;           // frames in a row an octave away from it
+  std::int64_t octaveStart_ = 0;   // where they began
 
   // The note last entered, kept through a short dip under the gate; -1 none.
   int current_ = -1;

@@ -33,8 +33,8 @@ class AudioAnswerTest : public ExerciseTest {
   }
   static void Store(const char* key, const std::string& value) { IniClass::Schreiben("", "MIDI", key, value); }
   // Sings a note (0-36, fractional for an out-of-tune one; below 0 and
-  // above 36 for notes off the keyboard) and lets a tick enter it.
-  void Sing(double note) {
+  // above 36 for notes off the keyboard) and lets the ticks enter it.
+  void Sing(double note, double vibratoCents = 0) {
     // The program's own sound must have died away first.
     for (int i = 0; i < 100 && AudioInput::Held(); ++i) Tick();
     ASSERT_FALSE(AudioInput::Held());
@@ -43,10 +43,12 @@ class AudioAnswerTest : public ExerciseTest {
     t.wave = Wave::Voice;
     t.note = note + 48;
     t.level = 0.3;
-    t.seconds = 0.35;
+    t.seconds = 0.7;
+    t.vibratoCents = vibratoCents;
     capture_->Play(Render(t, capture_->Rate()));
     capture_->Silence(0.3);
-    Tick();
+    Tick();  // the note
+    Tick();  // its cents over the whole of it
   }
   static int AnswerNote() { return Question().QuestionNote2; }
   // The colour of the cents written below a staff column: 'r' red, 'g'
@@ -82,10 +84,12 @@ class SungIntervalTest : public AudioAnswerTest {
 
 TEST_F(SungIntervalTest, ASungNoteIsEnteredSilentlyWithItsCentsAndGradedByTheSmiley) {
   const int answer = AnswerNote();
-  Sing(answer + 0.12);
+  // With a singer's vibrato: the cents shown are those of the whole note,
+  // not of its first swing.
+  Sing(answer + 0.12, 30);
   EXPECT_EQ(Entry().Marks[1], answer);
   EXPECT_TRUE(QueuedNotes().empty()) << "a sung note is not played back into the microphone";
-  EXPECT_NEAR(Entry().SungCents[static_cast<std::size_t>(answer)], 12, 2);
+  EXPECT_NEAR(Entry().SungCents[static_cast<std::size_t>(answer)], 12, 6);
   EXPECT_TRUE(Entry().EntryPending);
   ClickSmiley();
   EXPECT_EQ(Practice().RightCount, 1);

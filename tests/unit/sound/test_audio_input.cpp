@@ -48,9 +48,15 @@ class AudioInputTest : public testing::SoundTest {
     capture_->Play(Render(t, capture_->Rate()));
     capture_->Silence(0.3);
   }
-  static std::vector<HeardNote> TakeAll() {
+  // The new notes heard; the refinements of their cents in `refined`.
+  static std::vector<HeardNote> TakeAll(std::vector<HeardNote>* refined = nullptr) {
     std::vector<HeardNote> out;
-    while (const std::optional<HeardNote> n = AudioInput::TakeNote()) out.push_back(*n);
+    while (const std::optional<HeardNote> n = AudioInput::TakeNote()) {
+      if (!n->Refinement)
+        out.push_back(*n);
+      else if (refined)
+        refined->push_back(*n);
+    }
     return out;
   }
 
@@ -111,6 +117,30 @@ TEST_F(AudioInputTest, HearsSungAndPlayedNotesWithTheirCents) {
   }
 }
 
+TEST_F(AudioInputTest, AHeldNoteWithVibratoHasItsCentsReadAgainOverMoreOfIt) {
+  ASSERT_TRUE(AudioInput::Open(""));
+  // 30 cents of vibrato about 10 cents sharp: its first 40 ms read well
+  // off; half a second of it reads near its centre.
+  Tone t;
+  t.wave = Wave::Voice;
+  t.note = 62.1;
+  t.vibratoCents = 30;
+  t.seconds = 0.7;
+  t.level = 0.3;
+  capture_->Silence(0.1);
+  capture_->Play(Render(t, capture_->Rate()));
+  capture_->Silence(0.3);
+  std::vector<HeardNote> refined;
+  const std::vector<HeardNote> heard = TakeAll(&refined);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].Midi, 62);
+  ASSERT_FALSE(refined.empty());
+  EXPECT_LE(refined.size(), 3u);
+  for (const HeardNote& r : refined) EXPECT_EQ(r.Midi, 62);
+  EXPECT_NEAR(refined.back().Cents, 10, 6);
+  EXPECT_LT(std::abs(refined.back().Cents - 10), std::abs(heard[0].Cents - 10) + 1);
+}
+
 TEST_F(AudioInputTest, TheNoiseGateSilencesQuietSoundsAndTheMeterShowsTheLevel) {
   Store("AudioInGate", "-30");
   ASSERT_TRUE(AudioInput::Open(""));
@@ -164,14 +194,14 @@ TEST_F(AudioInputTest, TheCaptureThreadAndTheMainThreadShareTheListener) {
   std::vector<int> heard;
   float lowest = 0;
   for (int i = 0; i < 2000 && heard.size() < sung.size(); ++i) {
-    if (const std::optional<HeardNote> n = AudioInput::TakeNote()) heard.push_back(n->Midi);
+    if (const std::optional<HeardNote> n = AudioInput::TakeNote(); n && !n->Refinement) heard.push_back(n->Midi);
     lowest = std::min(lowest, AudioInput::LevelDb());
     AudioInput::SetGate(-45);
     AudioInput::Tick(Now());
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   device.join();
-  while (const std::optional<HeardNote> n = AudioInput::TakeNote()) heard.push_back(n->Midi);
+  for (const HeardNote& n : TakeAll()) heard.push_back(n.Midi);
   EXPECT_EQ(heard, (std::vector<int>{60, 64, 67, 72}));
   EXPECT_LT(lowest, -100.0f) << "the meter saw the silences between the notes";
 }
