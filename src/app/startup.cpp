@@ -127,8 +127,10 @@ void StartUp() {
   gui::StartTimer(20);  // the fine timer runs while notes are queued (KeepFineTimer)
   // The MIDI ports the settings ask for (output, and input for answers).
   ReapplyMidiOutput();
-  // The microphone, when answers are sung or played into it.
+  // The microphone, when answers are sung or played into it; when it cannot
+  // listen the start screen says why (the settings window offers the rest).
   AudioInput::Apply();
+  if (!AudioInput::Problem().empty()) App().Notice = LocalizeString(AudioInput::Problem());
   // 22-24.
   EndExercise();
   SetDisplay(0, 0, 0, 0, 0);

@@ -460,6 +460,9 @@ void Parameter::Form_Setup() {
   gui::SetText(s.SliderValues[SLID_AUDIO_TOLERANCE], ToleranceText(tolerance));
   gui::SetChecked(but[BUT_AUDIO_OCTAVE], audioIn.OctaveFree);
   s.LevelShown = -1;
+  // Chosen but not listening (the device or the detector failed at the
+  // start): tried again, and otherwise the keyboard, with the reason.
+  if (gui::Checked(but[BUT_IN_AUDIO]) && !AudioInput::IsOpen()) ApplyAudioInput();
 }
 
 void Parameter::ShowAudioInput() {

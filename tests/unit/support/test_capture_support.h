@@ -16,12 +16,13 @@ class FakeCapture : public audio::CaptureSystem, public std::enable_shared_from_
  public:
   std::vector<std::string> devices = {"Test Microphone", "Line In"};
   std::vector<std::string> opened;  // the names asked for, in order
+  bool refuse = false;              // listed, but busy: nothing opens
 
   std::vector<std::string> Devices() override { return devices; }
   std::unique_ptr<audio::CaptureStream> Open(const std::string& name, int rate,
                                              audio::CaptureStream::Consumer consumer) override {
     opened.push_back(name);
-    if (devices.empty()) return nullptr;
+    if (devices.empty() || refuse) return nullptr;
     if (!name.empty() && std::find(devices.begin(), devices.end(), name) == devices.end()) return nullptr;
     consumer_ = std::move(consumer);
     rate_ = rate;

@@ -351,6 +351,23 @@ TEST_F(SettingsTest, AudioInThatCannotListenFallsBackToTheKeyboardAndSaysWhy) {
   EXPECT_EQ(gui::Text(Settings().Labels[P::LABEL_MIDIERGEBNIS]), "{{AudioInNoDevice}}");
 }
 
+TEST_F(SettingsTest, AudioInChosenButNotListeningFallsBackWhenTheWindowOpens) {
+  // The device was busy when the program started.
+  capture_->refuse = true;
+  Store("MIDI", "SignalIn", "2");
+  AudioInput::Apply();
+  ASSERT_FALSE(AudioInput::IsOpen());
+  P::FormLoad();
+  EXPECT_TRUE(gui::Checked(Button(P::BUT_IN_TASTE)));
+  EXPECT_EQ(Stored("MIDI", "SignalIn"), "0");
+  EXPECT_EQ(gui::Text(Settings().Labels[P::LABEL_MIDIERGEBNIS]), "{{AudioInNoDevice}}");
+  // Free again: chosen once more, it listens.
+  capture_->refuse = false;
+  Choose(P::BUT_IN_AUDIO);
+  EXPECT_TRUE(AudioInput::IsOpen());
+  EXPECT_EQ(Stored("MIDI", "SignalIn"), "2");
+}
+
 TEST_F(SettingsTest, LeavingTheInputPageDropsMessagesNobodyTook) {
   midi_.inPorts = {"Keys 1"};
   P::FormLoad();
