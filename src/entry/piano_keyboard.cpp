@@ -212,8 +212,6 @@ void KlavierTyp::DeMarkAll() {
   EntryState& e = Entry();
   for (KlavierTyp& key : Piano().PianoKeys) key.Marked = 0;
   for (int i = 0; i <= e.MarkLimit && i < static_cast<int>(e.Marks.size()); ++i) e.Marks[static_cast<size_t>(i)] = 0;
-  // The cents belong to the notes sung for the marks just cleared.
-  e.SungCents = NoneSung();
 }
 
 void KlavierTyp::MarkMidi(int note, int value) {

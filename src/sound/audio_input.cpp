@@ -83,6 +83,7 @@ class Listener {
     heard_.clear();
   }
   float Level() const { return level_.load(); }
+  float Gate() const { return gate_.load(); }
   void SetGate(float db) { gate_ = db; }
   void Hold(bool on) { held_ = on; }
 
@@ -201,10 +202,6 @@ std::optional<HeardNote> AudioInput::TakeNote() {
   return s.listener ? s.listener->Take() : std::nullopt;
 }
 
-void AudioInput::DropNotes() {
-  if (Listener* l = State().listener.get()) l->Drop();
-}
-
 float AudioInput::LevelDb() {
   const Listener* l = State().listener.get();
   return l ? l->Level() : -120.0f;
@@ -212,6 +209,11 @@ float AudioInput::LevelDb() {
 
 void AudioInput::SetGate(float db) {
   if (Listener* l = State().listener.get()) l->SetGate(std::clamp(db, float{kGateDbMin}, float{kGateDbMax}));
+}
+
+float AudioInput::GateDb() {
+  const Listener* l = State().listener.get();
+  return l ? l->Gate() : AudioInSettings{}.GateDb;
 }
 
 void AudioInput::HoldUntil(std::int64_t until) {

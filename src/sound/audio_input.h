@@ -52,11 +52,10 @@ class AudioInput {
 
   // The next note heard, oldest first.
   static std::optional<HeardNote> TakeNote();
-  // Drops the notes heard and not taken.
-  static void DropNotes();
   // The level of the input's last block, dBFS.
   static float LevelDb();
   static void SetGate(float db);
+  static float GateDb();
 
   // The program sounds until `until` (sys::Millis()): nothing is heard
   // until then and until the input is quiet after it.

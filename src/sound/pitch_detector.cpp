@@ -252,8 +252,10 @@ void PitchDetector::EndRun() {
   octaveFrames_ = 0;
 }
 
-double PitchDetector::RunMedian() {
-  scratch_.assign(runPitch_.begin(), runPitch_.end());
+double PitchDetector::RunMedian() { return MedianOf(runPitch_); }
+
+double PitchDetector::MedianOf(const std::vector<double>& pitches) {
+  scratch_.assign(pitches.begin(), pitches.end());
   const auto mid = scratch_.begin() + static_cast<std::ptrdiff_t>(scratch_.size() / 2);
   std::nth_element(scratch_.begin(), mid, scratch_.end());
   return *mid;
@@ -288,9 +290,10 @@ void PitchDetector::AnalyseHop(std::vector<DetectedNote>& out) {
       armed_ = false;
       EndRun();
     }
-    if (!sounding_ && quietHops_ * hop >= static_cast<std::int64_t>(kForgetMs) * options_.SampleRate / 1000)
+    if (!sounding_ && quietHops_ * hop >= static_cast<std::int64_t>(kForgetMs) * options_.SampleRate / 1000) {
       current_ = -1;
-    heldPitch_.clear();
+      heldPitch_.clear();
+    }
   } else {
     quietHops_ = 0;
     if (!sounding_) {
@@ -364,12 +367,9 @@ void PitchDetector::AnalyseHop(std::vector<DetectedNote>& out) {
     heldPitch_.push_back(midi);
     const std::size_t n = heldPitch_.size();
     if (n == 16 || n == 32 || n == kRunFrames) {
-      scratch_.assign(heldPitch_.begin(), heldPitch_.end());
-      const auto mid = scratch_.begin() + static_cast<std::ptrdiff_t>(scratch_.size() / 2);
-      std::nth_element(scratch_.begin(), mid, scratch_.end());
       DetectedNote d;
       d.Note = current_;
-      d.Cents = std::clamp((*mid - current_) * 100.0, -50.0, 50.0);
+      d.Cents = std::clamp((MedianOf(heldPitch_) - current_) * 100.0, -50.0, 50.0);
       d.EntrySample = hopEnd;
       d.OnsetSample = runStart_;
       d.Refinement = true;

@@ -59,6 +59,7 @@ class PitchDetector {
   void StartRun(double midi, std::int64_t start);
   void EndRun();
   double RunMedian();
+  double MedianOf(const std::vector<double>& pitches);
 
   Options options_;
   std::size_t window_ = 0, hop_ = 0;

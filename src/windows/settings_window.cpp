@@ -476,7 +476,7 @@ void Parameter::ShowAudioInput() {
   }
   if (!listening) return;
   int state = s.MidiTestState;
-  if (AudioInput::LevelDb() >= AudioInput::StoredSettings().GateDb && !AudioInput::Held()) state = std::max(state, 1);
+  if (AudioInput::LevelDb() >= AudioInput::GateDb() && !AudioInput::Held()) state = std::max(state, 1);
   if (const std::optional<HeardNote> heard = AudioInput::TakeNote()) {
     state = 2;
     const int cents = static_cast<int>(std::lround(heard->Cents));
