@@ -130,7 +130,7 @@ void StartUp() {
   // The microphone, when answers are sung or played into it; when it cannot
   // listen the start screen says why (the settings window offers the rest).
   AudioInput::Apply();
-  if (!AudioInput::Problem().empty()) App().Notice = LocalizeString(AudioInput::Problem());
+  if (!AudioInput::Problem().empty()) App().Notice = LocalizeString(AudioInput::Problem() + " {{Phrase4}}");
   // 22-24.
   EndExercise();
   SetDisplay(0, 0, 0, 0, 0);

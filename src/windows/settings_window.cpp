@@ -451,6 +451,7 @@ void Parameter::Form_Setup() {
     SwitchOn(BUT_IN_TASTE);
     Store("MIDI", "SignalIn", "0");
     AudioInput::Apply();
+    gui::SetText(s.Labels[LABEL_MIDIERGEBNIS], "{{AudioInNoDevice}}");
   }
   const AudioInSettings audioIn = AudioInput::StoredSettings();
   const int gate = GateStepOf(audioIn.GateDb), tolerance = audioIn.ToleranceCents / 5;

@@ -387,6 +387,8 @@ def check_messages(langs):
         samples = [localize("{{Phrase%d}}" % n, table) for n in (1, 3, 4, 5, 6, 8, 10, 11, 12, 14, 16,
                                                                   17, 18, 19, 20)]
         samples += [localize("{{Phrase2}}", table), localize("{{Phrase2}} '{{next}}'!", table)]
+        samples += [localize("{{%s}}" % k, table) for k in ("AnswerShown", "AudioInNoDetector", "AudioInNoDevice",
+                                                           "AudioInOutOfRange", "AudioInOutOfTune")]
         samples += [localize("{{Phrase15}}", table) + "(<39%)", localize("{{Phrase9}}", table) + " (<39%)"]
         for name, d in itertools.product(ints, dirs):
             t = dict(table, aktchord=name, aktricht=d)

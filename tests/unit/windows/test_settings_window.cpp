@@ -338,6 +338,7 @@ TEST_F(SettingsTest, WithoutACaptureDeviceAudioInIsOffAndDisabled) {
   EXPECT_TRUE(gui::Checked(Button(P::BUT_IN_TASTE)));
   EXPECT_EQ(Stored("MIDI", "SignalIn"), "0");
   EXPECT_FALSE(AudioInput::IsOpen());
+  EXPECT_EQ(gui::Text(Settings().Labels[P::LABEL_MIDIERGEBNIS]), "{{AudioInNoDevice}}") << "and says why";
 }
 
 TEST_F(SettingsTest, AudioInThatCannotListenFallsBackToTheKeyboardAndSaysWhy) {
