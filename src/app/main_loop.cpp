@@ -7,6 +7,7 @@
 #include "app/mdi.h"
 #include "app/readiness.h"
 #include "app/startup.h"
+#include "config/file_notices.h"
 #include "config/localisation.h"
 #include "entry/entry_state.h"
 #include "entry/monochord.h"
@@ -203,9 +204,17 @@ void TickUpdate() {
   // Notes sung or played into the microphone, one per tick as from MIDI.
   if (!MidiTakingWindow()) MonoChord::CheckFromAudioIn();
   CheckInstrument();
+  ShowFileProblem();
   if (Practice().SmileyUntil < now) Practice().SmileyState = 0;
   PaintCanvas();
   TraceReadiness();
+}
+
+void ShowFileProblem() {
+  const auto problem = TakeFileProblem();
+  if (!problem) return;
+  App().Notice = LocalizeString(*problem);
+  Screen().MessageText = App().Notice;
 }
 
 void CheckInstrument() {

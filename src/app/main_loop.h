@@ -52,6 +52,9 @@ int LayoutLiftFor(int clientHeight);
 int InstrumentLiftFor(int clientHeight);
 // The instrument reads the mouse (a step of the tick).
 void CheckInstrument();
+// Shows in the message box a problem with the program's files that a
+// writer noted (config/file_notices.h).
+void ShowFileProblem();
 // Lets the frame see a press it has not seen yet.
 void SeePendingPress();
 // Releases the main canvas and ends the process.

@@ -1,5 +1,8 @@
 #include "config/ini.h"
 
+#include <chrono>
+
+#include "config/file_notices.h"
 #include "config/paths.h"
 #include "platform/streams/streams.h"
 #include "platform/system/context.h"
@@ -47,6 +50,11 @@ bool StartsLikeAMark(const std::string& bytes) {
   return bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF;
 }
 
+long long SteadyMillis() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<IniClass>>& IniCache() {
@@ -62,29 +70,50 @@ std::string IniClass::Resolve(const std::string& file) {
 IniClass& IniClass::Lade(const std::string& path) {
   auto& cache = IniCache();
   for (auto& obj : cache)
-    if (obj->Name == path) return *obj;
+    if (obj->Name == path) {
+      obj->Refresh();
+      return *obj;
+    }
   auto obj = std::make_unique<IniClass>();
   obj->Name = path;
-  if (streams::FileExists(path)) {
-    const auto bytes = streams::ReadBytes(path, kMaxIniBytes);
-    if (!bytes) {
-      obj->savable_ = false;
-      sys::Trace("ini: " + path + " could not be read; it will not be written");
-    } else {
-      bool lossless = true;
-      obj->Text = streams::DecodeText(*bytes, &lossless);
-      if (!lossless) {
-        obj->savable_ = false;
-        sys::Trace("ini: " + path + " is not a valid text; it will not be written");
-      }
-    }
-  } else if (!streams::IsArchivePath(path) && streams::PathExists(path)) {
-    // Something that exists but cannot be read (a folder, no permission)
-    // must not be replaced by a write either.
-    obj->savable_ = false;
-  }
+  obj->Load();
   cache.push_back(std::move(obj));
   return *cache.back();
+}
+
+void IniClass::Load() {
+  Text.clear();
+  savable_ = true;
+  stamp_ = streams::StampOf(Name);
+  checkedAt_ = SteadyMillis();
+  if (streams::FileExists(Name)) {
+    const auto bytes = streams::ReadBytes(Name, kMaxIniBytes);
+    if (!bytes) {
+      savable_ = false;
+      sys::Trace("ini: " + Name + " could not be read; it will not be written");
+    } else {
+      bool lossless = true;
+      Text = streams::DecodeText(*bytes, &lossless);
+      if (!lossless) {
+        savable_ = false;
+        sys::Trace("ini: " + Name + " is not a valid text; it will not be written");
+      }
+    }
+  } else if (!streams::IsArchivePath(Name) && streams::PathExists(Name)) {
+    // Something that exists but cannot be read (a folder, no permission)
+    // must not be replaced by a write either.
+    savable_ = false;
+  }
+}
+
+void IniClass::Refresh() {
+  if (streams::IsArchivePath(Name)) return;
+  const long long now = SteadyMillis();
+  if (unsaved_ || now - checkedAt_ < kIniRecheckMs) return;
+  checkedAt_ = now;
+  if (streams::StampOf(Name) == stamp_) return;
+  sys::Trace("ini: " + Name + " changed on disk; read again");
+  Load();
 }
 
 std::string IniClass::LiesSektion(const std::string& section, const std::string& key) const {
@@ -161,7 +190,7 @@ std::string IniClass::EncodeForSave(const std::string& utf8) {
   return out;
 }
 
-bool IniClass::Save() const {
+bool IniClass::Save() {
   if (!savable_ || streams::IsArchivePath(Name)) return false;
   const std::string bytes = EncodeForSave(Text);
   // What the next start reads must be what is in memory now; bytes that
@@ -170,7 +199,10 @@ bool IniClass::Save() const {
     sys::Trace("ini: " + Name + " would not read back as saved; it is not written");
     return false;
   }
-  return streams::WriteBytes(Name, bytes);
+  if (!streams::WriteBytes(Name, bytes)) return false;
+  stamp_ = streams::StampOf(Name);
+  unsaved_ = false;
+  return true;
 }
 
 std::string IniClass::Lesen(const std::string& file, const std::string& section, const std::string& key) {
@@ -221,9 +253,28 @@ int IniClass::ValueIn(const std::string& file, const std::string& section, const
 
 bool IniClass::Schreiben(const std::string& file, const std::string& section, const std::string& key,
                          const std::string& value) {
-  IniClass& obj = Lade(Resolve(file));
-  obj.SchreibeSektion(section, key, value);
-  return obj.Save();
+  const bool saved = Update(file, [&](IniClass& obj) { obj.SchreibeSektion(section, key, value); });
+  // The settings (and the resume place among them) are written by many
+  // callers; the user hears of a failure here, once.
+  if (!saved && file.empty()) ReportFileProblem("{{SettingsNotSaved}}", Resolve(file));
+  return saved;
+}
+
+bool IniClass::Update(const std::string& file, const std::function<void(IniClass&)>& change) {
+  const std::string path = Resolve(file);
+  if (streams::IsArchivePath(path)) {
+    change(Lade(path));
+    return false;
+  }
+  WriteGuard guard(path);
+  IniClass& obj = Lade(path);
+  // Read again whatever the stamp says: a save of another copy within the
+  // file system's time step can reuse the inode and keep size and time.
+  // Changes this copy could not save stay, for as long as it runs.
+  if (!obj.unsaved_) obj.Load();
+  change(obj);
+  obj.unsaved_ = !obj.Save();
+  return !obj.unsaved_;
 }
 
 void IniClass::UpdateIniFile(const std::string& file) {

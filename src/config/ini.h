@@ -1,11 +1,21 @@
 // INI files: the settings file, the table file in the archive and the lesson
 // file. A file is held in memory as one text; lookups are substring
 // searches, writes edit the text in place and save the whole file at once.
+//
+// Another copy of the program may write the same files. A write therefore
+// takes the data folder's lock (WriteGuard), reads the file again, changes
+// only its own key or section and saves; and a read notices a file that
+// changed on disk (its stamp, looked at every kIniRecheckMs at most) and
+// reads it again.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/streams/streams.h"
 
 namespace zelvio {
 
@@ -28,6 +38,11 @@ class IniClass {
   // could not be saved; the cached text keeps the change either way.
   static bool Schreiben(const std::string& file, const std::string& section, const std::string& key,
                         const std::string& value);
+  // Runs change on the file's current content and saves it, all under the
+  // folder's lock: what another copy of the program saved meanwhile is read
+  // first, so only what change edits is replaced. False when the file could
+  // not be saved; the cached text keeps the change either way.
+  static bool Update(const std::string& file, const std::function<void(IniClass&)>& change);
   // Drops every cached object of this path, so the next access reads it again.
   static void UpdateIniFile(const std::string& file);
   // Application title + ".Ini".
@@ -39,7 +54,7 @@ class IniClass {
   std::string LiesSektion(const std::string& section, const std::string& key) const;
   void SchreibeSektion(const std::string& section, const std::string& key, const std::string& value);
   // Saves Text to Name in the encoding rule of the format.
-  bool Save() const;
+  bool Save();
 
   // False when the file exists but could not be read faithfully (too large,
   // unreadable, or not decodable without loss): saving it would destroy it.
@@ -55,8 +70,21 @@ class IniClass {
 
  private:
   static std::string Resolve(const std::string& file);
+  // Reads the file from disk into Text (or none when it is missing).
+  void Load();
+  // Reads the file again when it changed on disk since it was read or saved;
+  // looks at the disk at most every kIniRecheckMs.
+  void Refresh();
   bool savable_ = true;
+  // The file on disk as last read or saved; nothing when there was none.
+  std::optional<streams::FileStamp> stamp_;
+  long long checkedAt_ = 0;  // steady clock, ms
+  // Text holds changes that could not be saved: it is not read again.
+  bool unsaved_ = false;
 };
+
+// How often a read looks whether another program changed a cached file.
+inline constexpr long long kIniRecheckMs = 250;
 
 // The program-wide cache of loaded INI files, in order of first use.
 std::vector<std::unique_ptr<IniClass>>& IniCache();

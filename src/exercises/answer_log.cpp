@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "config/file_notices.h"
 #include "config/paths.h"
 #include "platform/streams/streams.h"
 #include "platform/system/context.h"
@@ -122,6 +123,9 @@ int OpenPlainFile(const std::string& path, int flags) {
 bool AppendLine(const std::string& path, const std::string& line) {
   const size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0) streams::CreateFolders(path.substr(0, slash));
+  // Another copy of the program appends to the same log: the check of its
+  // header and last line and the write belong together.
+  const WriteGuard guard(path);
   FileHandle file(OpenPlainFile(path, O_RDWR | O_APPEND | O_CREAT));
   if (file.Get() < 0) return false;
   struct stat st {};

@@ -75,6 +75,8 @@ inline constexpr size_t kAnswerLogReadLimit = 32u << 20;
 struct AnswerLogState {
   // The local time this run of the program started; none until MarkRunStart.
   std::optional<sys::LocalTime> RunStart;
+  // An answer of this run could not be appended: the statistics say so.
+  bool WriteFailed = false;
 };
 AnswerLogState& AnswerLog();
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "config/file_notices.h"
 #include "config/localisation.h"
 #include "entry/entry_state.h"
 #include "entry/staff.h"
@@ -105,8 +106,12 @@ void RecordAnswer(bool right, bool shown) {
   r.Right = right && !shown;
   r.Shown = shown;
   r.ResponseMs = static_cast<int>(std::clamp<std::int64_t>(sys::Millis() - q.AskedAt, 0, 24 * 3600 * 1000));
-  // The student practises on without the record; the trace says why.
-  if (!AppendAnswer(r)) sys::Trace("answers: the answer log could not be written");
+  // The student practises on without the record, and is told once.
+  if (!AppendAnswer(r)) {
+    sys::Trace("answers: the answer log could not be written");
+    AnswerLog().WriteFailed = true;
+    ReportFileProblem("{{AnswersNotSaved}}", AnswerLogPath());
+  }
 }
 
 int SungInTune(int right) {

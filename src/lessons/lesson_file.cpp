@@ -26,24 +26,52 @@ std::string SectionOf(const std::string& kindWord, int n) { return kindWord + " 
 
 std::string Read(const std::string& section, const std::string& key) { return ReadLessonValue(section, key); }
 
-std::string WriteLesson(LessonKind kind, int n) {
-  const std::string section = LessonSection(kind, n);
-  if (n < kFirstOwnLesson || n > kLastLessonNumber || !Read(section, "Name").empty()) {
-    sys::Trace("lessons: [" + section + "] is taken; the new lesson is not written");
-    return "{{LessonFileFull}}";
-  }
-  const std::string path = OwnLessonFilePath();
-  const auto values = ComposedLessonValues(kind);
-  for (const auto& [key, value] : values) {
-    if (!IniClass::Schreiben(path, section, key, value)) {
-      sys::Trace("lessons: " + path + " cannot be written; [" + section + "] is not saved");
-      return "{{LessonNotWritten}}";
-    }
-  }
-  return "";
-}
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 }  // namespace
+
+WrittenLesson WriteComposedLesson(LessonKind kind, int n, const std::function<std::string(int)>& defaultName) {
+  WrittenLesson written;
+  if (n < kFirstOwnLesson || n > kLastLessonNumber) {
+    sys::Trace("lessons: " + std::to_string(n) + " is no own lesson's number; the new lesson is not written");
+    written.Problem = "{{LessonFileFull}}";
+    return written;
+  }
+  const std::string path = OwnLessonFilePath();
+  const std::string shipped = LessonFilePath();
+  const bool saved = IniClass::Update(path, [&](IniClass& own) {
+    // The own lessons as they are on disk now: another copy of the program
+    // may have saved one since the number was chosen.
+    auto taken = [&](int i) {
+      const std::string section = LessonSection(kind, i);
+      return !own.LiesSektion(section, "Name").empty() || !IniClass::Lesen(shipped, section, "Name").empty();
+    };
+    int number = 0;
+    for (int step = 0; step <= kLastLessonNumber - kFirstOwnLesson && number == 0; ++step) {
+      const int i = kFirstOwnLesson + (n - kFirstOwnLesson + step) % (kLastLessonNumber - kFirstOwnLesson + 1);
+      if (!taken(i)) number = i;
+    }
+    if (number == 0) return;
+    if (number != n)
+      sys::Trace("lessons: [" + LessonSection(kind, n) + "] was taken meanwhile; the lesson goes to " +
+                 std::to_string(number));
+    const std::string section = LessonSection(kind, number);
+    ComposedLesson& c = Composed();
+    const std::string typedName = c.NewName;
+    if (IsBlank(c.NewName) && defaultName) c.NewName = defaultName(number);
+    for (const auto& [key, value] : ComposedLessonValues(kind)) own.SchreibeSektion(section, key, value);
+    c.NewName = typedName;
+    written.Number = number;
+  });
+  if (written.Number == 0) {
+    sys::Trace("lessons: every number of the kind is taken; the new lesson is not written");
+    written.Problem = "{{LessonFileFull}}";
+  } else if (!saved) {
+    sys::Trace("lessons: " + path + " cannot be written; [" + LessonSection(kind, written.Number) + "] is not saved");
+    written.Problem = "{{LessonNotWritten}}";
+  }
+  return written;
+}
 
 std::string LessonFilePath() { return Paths().DataFolder + "Lektionen.ini"; }
 
@@ -107,8 +135,8 @@ std::vector<std::pair<std::string, std::string>> ComposedLessonValues(LessonKind
   return values;
 }
 
-std::string WriteIntervalLesson(int n) { return WriteLesson(LessonKind::Interval, n); }
-std::string WriteChordLesson(int n) { return WriteLesson(LessonKind::Chord, n); }
-std::string WriteMelodyLesson(int n) { return WriteLesson(LessonKind::Melody, n); }
+std::string WriteIntervalLesson(int n) { return WriteComposedLesson(LessonKind::Interval, n, nullptr).Problem; }
+std::string WriteChordLesson(int n) { return WriteComposedLesson(LessonKind::Chord, n, nullptr).Problem; }
+std::string WriteMelodyLesson(int n) { return WriteComposedLesson(LessonKind::Melody, n, nullptr).Problem; }
 
 }  // namespace zelvio

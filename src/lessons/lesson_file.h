@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,11 +61,24 @@ ComposedLesson& Composed();
 // in the order it writes them (the name last); loaders read exactly these.
 std::vector<std::pair<std::string, std::string>> ComposedLessonValues(LessonKind kind);
 
-// Write the composed lesson into the own lessons as section "Intervall ",
-// "Akkord " or "Melodie " + n. An existing lesson is never replaced: when
-// section n already has a name (all numbers are taken) the writer refuses.
-// Returns what went wrong ("" when the lesson was written): a localisation
-// template ready for the message box.
+// What writing a composed lesson gave: the number it was stored under, or
+// what went wrong (a localisation template ready for the message box).
+struct WrittenLesson {
+  std::string Problem;  // "" when the lesson was written
+  int Number = 0;
+};
+
+// Writes the composed lesson into the own lessons as section "Intervall ",
+// "Akkord " or "Melodie " + a number, n when it is free. An existing lesson
+// is never replaced: when another copy of the program took n meanwhile, the
+// lesson goes to the next free number (after n, then from kFirstOwnLesson),
+// and the writer refuses when none is free or n is no own lesson's number.
+// The file is read again and written under the data folder's lock. A lesson
+// without a name is called defaultName(number).
+WrittenLesson WriteComposedLesson(LessonKind kind, int n, const std::function<std::string(int)>& defaultName);
+
+// WriteComposedLesson of a kind, with the composed name as it is; only what
+// went wrong ("" when the lesson was written).
 std::string WriteIntervalLesson(int n);
 std::string WriteChordLesson(int n);
 std::string WriteMelodyLesson(int n);

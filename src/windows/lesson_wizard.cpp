@@ -180,14 +180,13 @@ std::string Save() {
   c.NewDescription = gui::Text(w.DescriptionArea);
   const LessonKind kind = LessonKindOf(w.Kind);
   if (!ComposedLessonPlayable(kind)) return "{{WizardNotPlayable}}";
-  const int number = FreeLessonNumber(KindWord(w.Kind));
-  if (c.NewName.find_first_not_of(' ') == std::string::npos) c.NewName = "Lektion + " + std::to_string(number);
-  std::string result;
-  switch (kind) {
-    case LessonKind::Interval: result = WriteIntervalLesson(number); break;
-    case LessonKind::Chord: result = WriteChordLesson(number); break;
-    case LessonKind::Melody: result = WriteMelodyLesson(number); break;
-  }
+  // The first free number as this copy knows it; the writer moves on to the
+  // next free one when another copy of the program took it meanwhile.
+  const WrittenLesson written = WriteComposedLesson(kind, FreeLessonNumber(KindWord(w.Kind)),
+                                                    [](int number) { return "Lektion + " + std::to_string(number); });
+  const std::string& result = written.Problem;
+  const int number = written.Number;
+  w.SavedLesson = result.empty() ? number : 0;
   if (result.empty()) sys::Trace("wizard: saved [" + LessonSection(kind, number) + "]");
   return result;
 }

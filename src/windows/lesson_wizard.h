@@ -32,6 +32,8 @@ struct WizardState {
   // Shown instead of the step text until the next click: the help of the
   // step or what keeps the wizard from going on (a localisation template).
   std::string Notice;
+  // The number the last save stored the lesson under; 0 before a save.
+  int SavedLesson = 0;
 };
 WizardState& Wizard();
 

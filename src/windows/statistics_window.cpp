@@ -318,7 +318,8 @@ void StatisticsWindow::PaintCanvas() {
       DrawGrid(p, s);
       DrawDays(p, s.Summary);
     }
-    if (!s.Notice.empty()) Text(p, LocalizeString(s.Notice), kGridLeft, 8, draw::Rgba{200, 0, 0, 255});
+    const std::string notice = !s.Notice.empty() ? s.Notice : AnswerLog().WriteFailed ? "{{StatRunNotKept}}" : "";
+    if (!notice.empty()) Text(p, LocalizeString(notice), kGridLeft, 8, draw::Rgba{200, 0, 0, 255});
   }
   p.EndFrame();
   gui::Flip(s.Canvas);

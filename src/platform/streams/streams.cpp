@@ -210,6 +210,18 @@ bool WriteBytes(const std::string& path, std::string_view bytes) {
   return ok;
 }
 
+std::optional<FileStamp> StampOf(const std::string& path) {
+  if (path.empty() || IsArchivePath(path)) return std::nullopt;
+  struct stat st {};
+  if (::stat(ResolveCase(path).c_str(), &st) != 0) return std::nullopt;
+  FileStamp stamp;
+  stamp.Device = st.st_dev;
+  stamp.Inode = st.st_ino;
+  stamp.Size = st.st_size;
+  stamp.ModifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  return stamp;
+}
+
 int RemoveStaleTempFiles(const std::string& folder, int minAgeSeconds) {
   if (folder.empty() || IsArchivePath(folder)) return 0;
   DIR* dir = ::opendir(folder.c_str());

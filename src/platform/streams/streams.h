@@ -34,6 +34,16 @@ bool PathExists(const std::string& path);
 // link stays. Archive paths always fail.
 bool WriteBytes(const std::string& path, std::string_view bytes);
 
+// What tells one saved state of a file from another: a save replaces the
+// file (a new inode), and a change in place changes its size or time.
+struct FileStamp {
+  unsigned long long Device = 0, Inode = 0;
+  long long Size = -1, ModifiedNs = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file at path (links followed); nothing when there is none.
+std::optional<FileStamp> StampOf(const std::string& path);
+
 // Removes the temporary files that interrupted writes left in a folder
 // ("name.tmp-" and six letters or digits), when they are plain files not
 // changed for minAgeSeconds. Returns how many were removed.

@@ -4,6 +4,7 @@
 
 #include "config/ini.h"
 #include "config/paths.h"
+#include "platform/streams/folder_lock.h"
 #include "platform/streams/streams.h"
 #include "test_support.h"
 
@@ -206,10 +207,11 @@ TEST_F(IniTest, ASymbolicLinkIsWrittenThrough) {
     EXPECT_EQ(ReadFile(target), "[Allgemein]\r\nSprache=" + std::to_string(value) + "\r\n") << link;
     ++value;
   }
-  // No temporary file is left beside the link or the target.
+  // No temporary file is left beside the link or the target (the folder's
+  // lock file stays: it is the same file for every write).
   int entries = 0;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.Path()))
-    entries += e.is_regular_file() && !e.is_symlink();
+    entries += e.is_regular_file() && !e.is_symlink() && e.path().filename() != streams::kFolderLockName;
   EXPECT_EQ(entries, 1);
 
   // A link whose target is missing, and a loop of links, are neither

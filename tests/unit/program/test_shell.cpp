@@ -520,7 +520,8 @@ TEST_F(ShellTest, UnwritableDataFolderStillStarts) {
   Start();
   EXPECT_EQ(gui::Text(App().MainWindow), "ZELVIO Ear training 1.04 ");
   Send(EventKind::TimerTick, gui::kNone);
-  EXPECT_EQ(Screen().MessageText, "First of all select a theme!");
+  // The start time cannot be kept, and the student is told where and why.
+  EXPECT_EQ(Screen().MessageText.rfind("The settings could not be saved", 0), 0u) << Screen().MessageText;
   EXPECT_EQ(ReadFile(home_.Path() + "not-a-folder"), "x");
 }
 
