@@ -124,6 +124,34 @@ void ChooseMidiInput(const std::string& name) {
   ShowLight(0);
 }
 
+// The port a MIDI list shows as chosen ("" when it shows none).
+std::string ShownPort(int combo) {
+  const gui::Record* r = gui::Find(Settings().Combos[static_cast<std::size_t>(combo)]);
+  if (!r || r->selected < 0 || r->selected >= static_cast<int>(r->items.size())) return "";
+  return r->items[static_cast<std::size_t>(r->selected)];
+}
+
+// The list shows its first port when the stored one is missing or gone; a
+// direction confirmed with it stores that port, so that the next start opens
+// the same one whatever order the system lists the ports in. With always,
+// a stored port that is gone is replaced too; otherwise only a missing one.
+void StoreShownPorts(bool always) {
+  const struct {
+    int button, combo;
+    const char* key;
+  } directions[] = {{P::BUT_OUT_MIDI, P::COMB_MIDI_OUT, "MidiOutDevice"},
+                    {P::BUT_IN_MIDI, P::COMB_MIDI_IN, "MidiInDevice"}};
+  for (const auto& d : directions) {
+    if (!gui::Checked(Settings().Buttons[static_cast<std::size_t>(d.button)])) continue;
+    const std::string shown = ShownPort(d.combo), stored = Stored("MIDI", d.key);
+    if (shown.empty() || shown == stored || (!always && !stored.empty())) continue;
+    if (d.combo == P::COMB_MIDI_IN)
+      ChooseMidiInput(shown);
+    else
+      Store("MIDI", d.key, shown);
+  }
+}
+
 // The audio input follows the settings; when it cannot listen the answers
 // come from the keyboard again, and the monitor says why.
 void ApplyAudioInput() {
@@ -162,7 +190,10 @@ int IndexIn(const std::array<gui::Gadget, 10>& table, gui::Gadget g) {
 
 void ButtonEvent(int button, int data) {
   switch (button) {
-    case P::BUT_OK: HideAndReturn(Settings().Window); break;
+    case P::BUT_OK:
+      StoreShownPorts(false);
+      HideAndReturn(Settings().Window);
+      break;
     case P::BUT_INST_KLAVIER:
     case P::BUT_INST_MONO: {
       const int choice = button - P::BUT_INST_KLAVIER;
@@ -179,6 +210,7 @@ void ButtonEvent(int button, int data) {
     case P::BUT_OUT_MIDI:
       Store("MIDI", "SignalOut", "1");
       Playback().SignalOut = 1;
+      StoreShownPorts(true);
       ApplyMidiOutput();
       break;
     case P::BUT_IN_TASTE:
@@ -190,6 +222,7 @@ void ButtonEvent(int button, int data) {
       AudioInput::Apply();
       // The input port is read from now on, whatever the output is.
       MIDI::StartUp();
+      StoreShownPorts(true);
       ShowLight(0);
       break;
     case P::BUT_IN_AUDIO:
