@@ -202,7 +202,12 @@ void ButtonEvent(int button, int data) {
       break;
     }
     case P::BUT_TONAN: Store("MIDI", "TastaturTonAn", std::to_string(data)); break;
-    case P::BUT_TESTTON: PlayTestTune(); break;
+    case P::BUT_TESTTON:
+      PlayTestTune();
+      // Played all the same, but nobody would hear it: the label says why.
+      gui::SetText(Settings().Labels[P::LABEL_TESTTON], SoundTyp::Unheard() ? "{{TestSilent}}" : "");
+      sys::Trace("settings: test tune played; " + gui::Text(Settings().Labels[P::LABEL_TESTTON]));
+      break;
     case P::BUT_OUT_AUDIO:
       Store("MIDI", "SignalOut", "0");
       Playback().SignalOut = 0;
@@ -339,6 +344,7 @@ void Build() {
   but[P::BUT_OUT_AUDIO] = Gadget(gui::Kind::Radio, "Audio Out", {10, 30, 100, 25}, pan[P::PAN_SIG_OUT]);
   but[P::BUT_TONAN] = Gadget(gui::Kind::Check, "{{Key sound on}}", {10, 40, 150, 24}, pan[P::PAN_TON]);
   but[P::BUT_TESTTON] = Gadget(gui::Kind::Button, "{{Test}}", {370, 70, 90, 30}, pan[P::PAN_TON]);
+  lab[P::LABEL_TESTTON] = Gadget(gui::Kind::Label, "", {170, 40, 320, 24}, pan[P::PAN_TON]);
   P::CreateMySlider(P::SLID_TON_KAN, "{{Midi Out channel}}", 200, 100, pan[P::PAN_TON], 0, 16, 1, 0);
 
   pan[P::PAN_EMPFANG] = Gadget(gui::Kind::GroupBox, "{{Input test}}", {10, 200, 450, 140}, pan[P::PAN_MIDI_IN]);
@@ -462,9 +468,22 @@ void Parameter::Form_Setup() {
   // Without a port that opens, notes would go nowhere while "MIDI OUT" is shown.
   if (midiOutOn && (noOutPort || !MIDI::OutputReady())) FallBackToAudioOutput();
 
-  Fill(s.Combos[COMB_AUDIO_OUT], audio::OutputDevices(), "NULL");
-  if (SelectComboBox(s.Combos[COMB_AUDIO_OUT], Stored("MIDI", "AudioOutDevice")) < 0)
-    SelectComboBox(s.Combos[COMB_AUDIO_OUT], audio::OutputDeviceName());
+  const gui::Gadget audioOut = s.Combos[COMB_AUDIO_OUT];
+  Fill(audioOut, audio::OutputDevices(), "NULL");
+  if (gui::Find(audioOut)->items.empty()) {
+    // The system offers no device: the list says so rather than stay blank.
+    gui::SetItems(audioOut, {"{{No sound output}}"});
+    gui::Select(audioOut, 0);
+    gui::SetEnabled(audioOut, false);
+  } else if (SelectComboBox(audioOut, Stored("MIDI", "AudioOutDevice")) < 0) {
+    SelectComboBox(audioOut, audio::OutputDeviceName());
+  }
+  gui::SetText(s.Labels[LABEL_TESTTON], "");
+  if (sys::TraceEnabled()) {
+    std::string listed;
+    for (const std::string& item : gui::Find(audioOut)->items) listed += (listed.empty() ? "" : "|") + item;
+    sys::Trace(std::string("settings: audio outputs ") + (gui::Enabled(audioOut) ? "" : "(disabled) ") + listed);
+  }
 
   Fill(s.Combos[COMB_MIDI_IN], PortNames(&MIDI::ListInDevices));
   SelectComboBox(s.Combos[COMB_MIDI_IN], Stored("MIDI", "MidiInDevice"));
