@@ -245,7 +245,10 @@ void PaintCanvas() {
   if (Exercise* e = CurrentExercise())
     e->Click();
   else
-    Screen().MessageText = App().Notice.empty() ? LocalizeString("{{Phrase4}}") : App().Notice;
+    Screen().MessageText = !App().Notice.empty() ? App().Notice
+                           // Notes that nobody would hear: the student learns why before choosing.
+                           : SoundTyp::Unheard() ? LocalizeString("{{NoSoundOutput}} {{Phrase4}}")
+                                                 : LocalizeString("{{Phrase4}}");
   if (Display().ShowButtons == 1) ButtonTyp::DrawAllButtons();
   if (Display().ShowInstrument == 1) {
     DrawSmiley();

@@ -1,5 +1,7 @@
 #include "app/mdi.h"
 
+#include <cstdint>
+
 #include "app/app_state.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
@@ -13,6 +15,7 @@
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
 #include "screen/screen_state.h"
+#include "sound/playback_queue.h"
 #include "windows/info_window.h"
 #include "windows/lesson_browser.h"
 #include "windows/lesson_wizard.h"
@@ -30,6 +33,30 @@ void AddMenu(int slot, const char* text, int tag, gui::Gadget parent, const char
 }
 
 gui::Gadget Menu(int slot) { return App().Menus[static_cast<size_t>(slot)]; }
+
+// The menu command of the exercise running now (0 while none is), with its
+// lesson, direction and melody length as the student left them.
+ResumePlace RunningPlace() {
+  ResumePlace place;
+  const bool listening = Practice().ListeningMode == 1;
+  switch (CurrentTheme()) {
+    case Theme::Intervals: place.command = listening ? MDI::MENU_INTERVALL : MDI::MENU_WIS_INTERVALL; break;
+    case Theme::Chords: place.command = listening ? MDI::MENU_AKKORD : MDI::MENU_WIS_AKKORD; break;
+    case Theme::Melody: place.command = MDI::MENU_MELODIE; break;
+    case Theme::None: return place;
+  }
+  const LessonState& lesson = Lesson();
+  if (lesson.LoadedKind == static_cast<int>(CurrentTheme())) place.lesson = lesson.CurrentLesson;
+  place.direction = lesson.PlayDirection;
+  place.melodyLength = lesson.MelodyLength;
+  return place;
+}
+
+// The scores and the practice clock of the exercise running now.
+struct Scores {
+  int right, wrong, credits;
+  std::int64_t practiceEnd;
+};
 
 }  // namespace
 
@@ -112,10 +139,32 @@ void MDI::SwitchSprache(int index) {
   gui::RefreshMenuBar(App().MainWindow);
   sys::Trace("ready: language " + std::to_string(index) + ", menu \"" + gui::Text(Menu(MENU_FILE)) + "\"");
   SwitchSomeMenus({MENU_OPEN, MENU_CREATE}, {0});
+  // The exercise running now comes back in the new language (its texts and
+  // lessons are the language's), at the same place with the same scores.
+  const ResumePlace place = RunningPlace();
+  const PracticeState& p = Practice();
+  const Scores scores{p.RightCount, p.WrongCount, p.Credits, p.PracticeEnd};
+  if (place.command != 0) {
+    StopPlayback();
+    SoundTyp::DropMessages(QueueMessage::NextQuestion);
+    SoundTyp::DropMessages(QueueMessage::ControlsOn);
+  }
   SetDisplay(0, 0, 0, 0, 0);
   ProvisionDataFolder();
   InstallLessonSet(index);
   EndExercise();
+  if (place.command == 0) return;
+  // The lesson of that number where the new set has one (the own lessons
+  // always), else the first; restarting loads it and starts the scores anew.
+  MenuAction(place.command);
+  RestoreLessonPlace(place);
+  PracticeState& restored = Practice();
+  restored.RightCount = scores.right;
+  restored.WrongCount = scores.wrong;
+  restored.Credits = scores.credits;
+  restored.PracticeEnd = scores.practiceEnd;
+  sys::Trace("language switch: back to " + std::to_string(place.command) + ", lesson " +
+             std::to_string(Lesson().CurrentLesson));
 }
 
 void MDI::MenuAction(int command) {

@@ -111,7 +111,7 @@ void PresentChord(int neu, int delay) {
     ScheduleMessage(QueueMessage::ControlsOn, 500);
   }
   if (Practice().ListeningMode == 1) {
-    Screen().MessageText = LocalizeString("{{Phrase6}}");
+    Screen().MessageText = ListeningPrompt("{{Phrase6}}");
     PlayChord(q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4, delay, QueueMessage::None);
     return;
   }

@@ -66,6 +66,10 @@ PracticeState::~PracticeState() = default;
 PracticeState& Practice() { return sys::Context().Get<PracticeState>(); }
 QuestionState& Question() { return sys::Context().Get<QuestionState>(); }
 
+std::string ListeningPrompt(const std::string& prompt) {
+  return LocalizeString(SoundTyp::Unheard() ? "{{NoSoundOutput}}" : prompt);
+}
+
 Exercise* CurrentExercise() { return Practice().Current.get(); }
 
 Theme CurrentTheme() {

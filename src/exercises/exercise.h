@@ -74,6 +74,11 @@ class Exercise : public EntryTask {
   virtual bool LoadFirstLesson() = 0;
 };
 
+// The prompt of a question the student must hear: the prompt, or why
+// nothing will be heard when the notes go to an audio output without a
+// device.
+std::string ListeningPrompt(const std::string& prompt);
+
 // The exercise being practised; null while no theme is chosen.
 Exercise* CurrentExercise();
 // What the current exercise reports; Theme::None without one.

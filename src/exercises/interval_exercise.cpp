@@ -113,7 +113,7 @@ void PresentInterval(int neu, int delay) {
   }
   e.CurrentNote = 1;  // the second note is the one to write
   if (Practice().ListeningMode == 1) {
-    Screen().MessageText = LocalizeString("{{Phrase12}}");
+    Screen().MessageText = ListeningPrompt("{{Phrase12}}");
     PlayInterval(delay, QueueMessage::None);
     return;
   }

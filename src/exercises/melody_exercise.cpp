@@ -74,7 +74,7 @@ void PresentMelody(int neu) {
     }
     const QuestionState& q = Question();
     BeginQuestion();
-    Screen().MessageText = LocalizeString("{{Phrase3}}");
+    Screen().MessageText = ListeningPrompt("{{Phrase3}}");
     KlavierTyp::DeMarkAll();
     KlavierTyp::AddMark(q.QuestionNote1, 1);
     Entry().MarkLimit = 0;

@@ -97,6 +97,7 @@ void DrawMessageBox() {
     Screen().MessageOld = Screen().MessageShown;
     Screen().MessageShown = Screen().MessageText;
     Screen().MessageFadeUntil = now + 500;
+    if (sys::TraceEnabled()) sys::Trace("message: " + Screen().MessageShown);
   }
   if (now < Screen().MessageFadeUntil) {
     const double a = static_cast<double>(Screen().MessageFadeUntil - now) / 500.0;

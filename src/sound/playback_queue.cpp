@@ -90,6 +90,8 @@ void SoundTyp::DropMessages(QueueMessage message) {
   CompactQueue();
 }
 
+bool SoundTyp::Unheard() { return Playback().SignalOut != kMidiOutput && audio::OutputMissing(); }
+
 void SoundTyp::StartUp() {
   PlaybackState& s = Playback();
   s.SignalOut = IniClass::ValueIn("", "MIDI", "SignalOut", 0, kMidiOutput);

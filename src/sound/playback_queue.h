@@ -58,6 +58,9 @@ class SoundTyp {
   // Reads SignalOut from the settings; on MIDI, starts the facade and sends
   // the stored program on channels 1 to 4.
   static void StartUp();
+  // True while the notes go to the audio output and it has no device: they
+  // are played, but nobody hears them.
+  static bool Unheard();
 
   // Runs this event (it has fallen due).
   void WorkOne();

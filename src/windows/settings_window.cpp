@@ -124,6 +124,34 @@ void ChooseMidiInput(const std::string& name) {
   ShowLight(0);
 }
 
+// The port a MIDI list shows as chosen ("" when it shows none).
+std::string ShownPort(int combo) {
+  const gui::Record* r = gui::Find(Settings().Combos[static_cast<std::size_t>(combo)]);
+  if (!r || r->selected < 0 || r->selected >= static_cast<int>(r->items.size())) return "";
+  return r->items[static_cast<std::size_t>(r->selected)];
+}
+
+// The list shows its first port when the stored one is missing or gone; a
+// direction confirmed with it stores that port, so that the next start opens
+// the same one whatever order the system lists the ports in. With always,
+// a stored port that is gone is replaced too; otherwise only a missing one.
+void StoreShownPorts(bool always) {
+  const struct {
+    int button, combo;
+    const char* key;
+  } directions[] = {{P::BUT_OUT_MIDI, P::COMB_MIDI_OUT, "MidiOutDevice"},
+                    {P::BUT_IN_MIDI, P::COMB_MIDI_IN, "MidiInDevice"}};
+  for (const auto& d : directions) {
+    if (!gui::Checked(Settings().Buttons[static_cast<std::size_t>(d.button)])) continue;
+    const std::string shown = ShownPort(d.combo), stored = Stored("MIDI", d.key);
+    if (shown.empty() || shown == stored || (!always && !stored.empty())) continue;
+    if (d.combo == P::COMB_MIDI_IN)
+      ChooseMidiInput(shown);
+    else
+      Store("MIDI", d.key, shown);
+  }
+}
+
 // The audio input follows the settings; when it cannot listen the answers
 // come from the keyboard again, and the monitor says why.
 void ApplyAudioInput() {
@@ -162,7 +190,10 @@ int IndexIn(const std::array<gui::Gadget, 10>& table, gui::Gadget g) {
 
 void ButtonEvent(int button, int data) {
   switch (button) {
-    case P::BUT_OK: HideAndReturn(Settings().Window); break;
+    case P::BUT_OK:
+      StoreShownPorts(false);
+      HideAndReturn(Settings().Window);
+      break;
     case P::BUT_INST_KLAVIER:
     case P::BUT_INST_MONO: {
       const int choice = button - P::BUT_INST_KLAVIER;
@@ -171,7 +202,12 @@ void ButtonEvent(int button, int data) {
       break;
     }
     case P::BUT_TONAN: Store("MIDI", "TastaturTonAn", std::to_string(data)); break;
-    case P::BUT_TESTTON: PlayTestTune(); break;
+    case P::BUT_TESTTON:
+      PlayTestTune();
+      // Played all the same, but nobody would hear it: the label says why.
+      gui::SetText(Settings().Labels[P::LABEL_TESTTON], SoundTyp::Unheard() ? "{{TestSilent}}" : "");
+      sys::Trace("settings: test tune played; " + gui::Text(Settings().Labels[P::LABEL_TESTTON]));
+      break;
     case P::BUT_OUT_AUDIO:
       Store("MIDI", "SignalOut", "0");
       Playback().SignalOut = 0;
@@ -179,6 +215,7 @@ void ButtonEvent(int button, int data) {
     case P::BUT_OUT_MIDI:
       Store("MIDI", "SignalOut", "1");
       Playback().SignalOut = 1;
+      StoreShownPorts(true);
       ApplyMidiOutput();
       break;
     case P::BUT_IN_TASTE:
@@ -190,6 +227,7 @@ void ButtonEvent(int button, int data) {
       AudioInput::Apply();
       // The input port is read from now on, whatever the output is.
       MIDI::StartUp();
+      StoreShownPorts(true);
       ShowLight(0);
       break;
     case P::BUT_IN_AUDIO:
@@ -306,6 +344,7 @@ void Build() {
   but[P::BUT_OUT_AUDIO] = Gadget(gui::Kind::Radio, "Audio Out", {10, 30, 100, 25}, pan[P::PAN_SIG_OUT]);
   but[P::BUT_TONAN] = Gadget(gui::Kind::Check, "{{Key sound on}}", {10, 40, 150, 24}, pan[P::PAN_TON]);
   but[P::BUT_TESTTON] = Gadget(gui::Kind::Button, "{{Test}}", {370, 70, 90, 30}, pan[P::PAN_TON]);
+  lab[P::LABEL_TESTTON] = Gadget(gui::Kind::Label, "", {170, 40, 320, 24}, pan[P::PAN_TON]);
   P::CreateMySlider(P::SLID_TON_KAN, "{{Midi Out channel}}", 200, 100, pan[P::PAN_TON], 0, 16, 1, 0);
 
   pan[P::PAN_EMPFANG] = Gadget(gui::Kind::GroupBox, "{{Input test}}", {10, 200, 450, 140}, pan[P::PAN_MIDI_IN]);
@@ -429,9 +468,22 @@ void Parameter::Form_Setup() {
   // Without a port that opens, notes would go nowhere while "MIDI OUT" is shown.
   if (midiOutOn && (noOutPort || !MIDI::OutputReady())) FallBackToAudioOutput();
 
-  Fill(s.Combos[COMB_AUDIO_OUT], audio::OutputDevices(), "NULL");
-  if (SelectComboBox(s.Combos[COMB_AUDIO_OUT], Stored("MIDI", "AudioOutDevice")) < 0)
-    SelectComboBox(s.Combos[COMB_AUDIO_OUT], audio::OutputDeviceName());
+  const gui::Gadget audioOut = s.Combos[COMB_AUDIO_OUT];
+  Fill(audioOut, audio::OutputDevices(), "NULL");
+  if (gui::Find(audioOut)->items.empty()) {
+    // The system offers no device: the list says so rather than stay blank.
+    gui::SetItems(audioOut, {"{{No sound output}}"});
+    gui::Select(audioOut, 0);
+    gui::SetEnabled(audioOut, false);
+  } else if (SelectComboBox(audioOut, Stored("MIDI", "AudioOutDevice")) < 0) {
+    SelectComboBox(audioOut, audio::OutputDeviceName());
+  }
+  gui::SetText(s.Labels[LABEL_TESTTON], "");
+  if (sys::TraceEnabled()) {
+    std::string listed;
+    for (const std::string& item : gui::Find(audioOut)->items) listed += (listed.empty() ? "" : "|") + item;
+    sys::Trace(std::string("settings: audio outputs ") + (gui::Enabled(audioOut) ? "" : "(disabled) ") + listed);
+  }
 
   Fill(s.Combos[COMB_MIDI_IN], PortNames(&MIDI::ListInDevices));
   SelectComboBox(s.Combos[COMB_MIDI_IN], Stored("MIDI", "MidiInDevice"));

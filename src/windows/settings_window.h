@@ -47,6 +47,7 @@ struct Parameter {
   static constexpr int LABEL_NOTEDA = 2;
   static constexpr int LABEL_MIDIERGEBNIS = 7;
   static constexpr int LABEL_AUDIO_LEVEL = 8;
+  static constexpr int LABEL_TESTTON = 9;  // why the test tune is not heard, beside the Test button
   // Lists.
   static constexpr int COMB_MIDI_OUT = 0;
   static constexpr int COMB_AUDIO_OUT = 1;

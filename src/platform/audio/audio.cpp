@@ -17,6 +17,7 @@ struct LayerState {
   Backend* installed = nullptr;     // a test's backend, not owned
   // Used before Initialise and when it found no device.
   RecordingBackend silent{"silent", 4096};
+  bool noDevice = false;  // Initialise found no device, and none was opened since
 };
 
 LayerState& Layer() { return sys::Context().Get<LayerState>(); }
@@ -33,7 +34,13 @@ bool Initialise() {
   LayerState& s = Layer();
   if (s.chosen) return s.chosen->Name() == "openal";
   s.chosen = OpenOpenAlBackend();
+  s.noDevice = s.chosen == nullptr;
   return s.chosen != nullptr;
+}
+
+bool OutputMissing() {
+  const LayerState& s = Layer();
+  return s.noDevice && !s.chosen && !s.installed;
 }
 
 void Shutdown() {
@@ -134,6 +141,7 @@ bool SwitchOutputDevice(const std::string& name) {
   std::unique_ptr<Backend> opened = OpenOpenAlBackend(name);
   if (!opened) return false;
   s.chosen = std::move(opened);
+  s.noDevice = false;
   return true;
 }
 

@@ -150,6 +150,9 @@ class RecordingBackend : public Backend {
 // Opens the default output device. Returns false, and runs on with the silent
 // backend, when there is none; never blocks for long and never throws.
 bool Initialise();
+// Whether Initialise found no device to play on and none has been opened
+// since (nor a backend installed): what is played is not heard.
+bool OutputMissing();
 // Closes the device and releases every sound and channel the layer holds.
 void Shutdown();
 // Uses this backend from now on (not owned; null restores the one

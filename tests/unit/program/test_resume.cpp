@@ -5,12 +5,15 @@
 
 #include "app/startup.h"
 #include "config/ini.h"
+#include "config/paths.h"
 #include "exercises/exercise.h"
 #include "exercises/lesson_loading.h"
 #include "exercises/practice_state.h"
 #include "exercises/resume.h"
 #include "exercises/scoring.h"
+#include "lessons/lesson_file.h"
 #include "lessons/lesson_state.h"
+#include "platform/streams/streams.h"
 #include "screen/screen_state.h"
 #include "test_exercise_support.h"
 
@@ -94,6 +97,69 @@ TEST_F(ResumeTest, WhatTheProgramDoesNotOfferIsLeftAside) {
     EXPECT_EQ(Lesson().PlayDirection, c.expectDirection);
     EXPECT_EQ(Screen().MessageText, "Start the exercise with the button 'Next'!")
         << "a lesson that cannot be loaded leaves no complaint behind";
+  }
+}
+
+// A language switch ends nothing the student was doing: the same theme and
+// variant come back with the lesson of that number in the new language's
+// set (the first lesson where the set has none), the own lessons whatever
+// the language, and the scores, the clock, the direction or melody length
+// and the stored place as they were.
+TEST_F(ResumeTest, ALanguageSwitchComesBackToTheThemeAndLesson) {
+  // An own interval lesson, made of a shipped one.
+  for (const char* key : {"Name", "Taster", "Scala1", "Scala2", "Scala3", "Richtung"})
+    IniClass::Schreiben(OwnLessonFilePath(), "Intervall 60", key, ReadLessonValue("Intervall 3", key));
+  struct Case {
+    int command;
+    int from, to;  // language slots: 0 English, 1 German (the full set), 2 Czech (the English set)
+    int lesson, expectLesson;
+    Theme theme;
+  };
+  for (const Case& c :
+       {Case{MDI::MENU_WIS_INTERVALL, 0, 1, 5, 5, Theme::Intervals},
+        Case{MDI::MENU_INTERVALL, 1, 0, 18, 1, Theme::Intervals},  // English ends at 11
+        Case{MDI::MENU_AKKORD, 1, 2, 12, 1, Theme::Chords},        // and at 7
+        Case{MDI::MENU_WIS_AKKORD, 2, 1, 6, 6, Theme::Chords}, Case{MDI::MENU_MELODIE, 0, 1, 4, 4, Theme::Melody},
+        Case{MDI::MENU_WIS_INTERVALL, 1, 0, 60, 60, Theme::Intervals}}) {
+    SCOPED_TRACE(std::to_string(c.command) + ": " + std::to_string(c.from) + " to " + std::to_string(c.to) +
+                 ", lesson " + std::to_string(c.lesson));
+    MDI::SwitchSprache(c.from);
+    Choose(c.command);
+    ASSERT_TRUE(c.theme == Theme::Intervals ? LoadIntervalLesson(c.lesson)
+                : c.theme == Theme::Chords  ? LoadChordLesson(c.lesson)
+                                            : LoadMelodyLesson(c.lesson));
+    ClickButton(kDirectionButton);
+    const LessonState before = Lesson();
+    PracticeState& p = Practice();
+    p.RightCount = 4;
+    p.WrongCount = 2;
+    p.Credits = 7;
+    const std::int64_t practiceEnd = p.PracticeEnd;
+    const int listening = p.ListeningMode;
+
+    MDI::SwitchSprache(c.to);
+    ASSERT_EQ(CurrentTheme(), c.theme);
+    EXPECT_EQ(Practice().ListeningMode, listening);
+    EXPECT_EQ(Lesson().CurrentLesson, c.expectLesson);
+    if (c.theme == Theme::Melody)
+      EXPECT_EQ(Lesson().MelodyLength, before.MelodyLength);
+    else
+      EXPECT_EQ(Lesson().PlayDirection, before.PlayDirection);
+    EXPECT_EQ(p.RightCount, 4);
+    EXPECT_EQ(p.WrongCount, 2);
+    EXPECT_EQ(p.Credits, 7);
+    EXPECT_EQ(p.PracticeEnd, practiceEnd);
+    EXPECT_EQ(Stored("Theme"), std::to_string(c.command));
+    EXPECT_EQ(Stored("Lesson" + std::to_string(static_cast<int>(c.theme))), std::to_string(c.expectLesson));
+    EXPECT_TRUE(gui::Enabled(App().Menus[MDI::MENU_OPEN]));
+    EXPECT_TRUE(gui::Enabled(App().Menus[MDI::MENU_CREATE]));
+    EXPECT_EQ(Display().ShowButtons, 1);
+    // The lesson file is the new language's set, as after every switch.
+    EXPECT_EQ(streams::ReadBytes(Paths().DataFolder + "Lektionen.ini"),
+              streams::ReadBytes(Paths().ResourcePrefix + LessonSetOf(c.to)));
+    Wait(1000);
+    EXPECT_GT(Question().AskedAt, 0) << "and asks again";
+    EXPECT_NE(Screen().MessageText, LocalizeString("{{LessonNotPlayable}}"));
   }
 }
 

@@ -10,6 +10,8 @@
 #include "config/localisation.h"
 #include "entry/entry_state.h"
 #include "exercises/exercise.h"
+#include "exercises/practice_state.h"
+#include "lessons/lesson_state.h"
 #include "platform/gui/gui.h"
 #include "screen/screen_state.h"
 #include "sound/midi.h"
@@ -113,10 +115,13 @@ TEST_F(SettingsMenuTest, TheLanguageListSwitchesMenusTitleAndCanvasAtOnce) {
   EXPECT_EQ(gui::Text(Menu(MDI::MENU_FILE)), de.Entries.at("file") + "   ");
   EXPECT_EQ(gui::Text(App().MainWindow), "ZELVIO " + de.Entries.at("ear training") + " 1.04 ");
   EXPECT_EQ(gui::Text(Settings().Window), de.Entries.at("program settings"));
-  EXPECT_EQ(CurrentExercise(), nullptr) << "the exercise ends with the switch";
-  EXPECT_FALSE(gui::Enabled(Menu(MDI::MENU_OPEN)));
-  PaintCanvas();
-  EXPECT_EQ(Screen().MessageText, de.Entries.at("phrase4"));
+  // The exercise starts again in the new language, where the student was.
+  EXPECT_EQ(CurrentTheme(), Theme::Intervals);
+  EXPECT_EQ(Practice().ListeningMode, 1);
+  EXPECT_EQ(Lesson().CurrentLesson, 1);
+  EXPECT_TRUE(gui::Enabled(Menu(MDI::MENU_OPEN)));
+  EXPECT_EQ(Screen().MessageText, LocalizeString("{{Phrase2}} '{{next}}'!"));
+  EXPECT_NE(Screen().MessageText, "Start the exercise with the button 'Next'!") << "in German";
 }
 
 }  // namespace

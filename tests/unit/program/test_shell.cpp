@@ -201,10 +201,12 @@ TEST_F(ShellTest, MenuEnablingFollowsThemeAndLanguage) {
   EXPECT_EQ(Display().ShowStaff, 1);
   Send(EventKind::MenuCommand, Menu(MDI::MENU_WIS_AKKORD), MDI::MENU_WIS_AKKORD);
   EXPECT_EQ(Practice().ListeningMode, 0);
+  // A language switch comes back to the theme running, lessons and all.
   MDI::SwitchSprache(1);
-  for (int m : lessonMenus) EXPECT_FALSE(gui::Enabled(Menu(m))) << m;
-  EXPECT_EQ(Display().ShowButtons, 0);
-  EXPECT_EQ(static_cast<int>(CurrentTheme()), 0);
+  for (int m : lessonMenus) EXPECT_TRUE(gui::Enabled(Menu(m))) << m;
+  EXPECT_EQ(Display().ShowButtons, 1);
+  EXPECT_EQ(CurrentTheme(), Theme::Chords);
+  EXPECT_EQ(Practice().ListeningMode, 0);
   EXPECT_EQ(gui::Text(Menu(MDI::MENU_FILE)), Localisation().Languages[1]->Entries.at("file") + "   ");
   MDI::SwitchSprache(0);
   EXPECT_EQ(gui::Text(Menu(MDI::MENU_FILE)), "File   ");

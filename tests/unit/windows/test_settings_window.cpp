@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -187,6 +188,59 @@ TEST_F(SettingsTest, ChoicesTakeEffectAtOnce) {
   EXPECT_EQ(midi_.outputs.back()->openPort, 1) << "the new port is opened now, not at the next start";
   Pick(P::COMB_MIDI_IN, 1);
   EXPECT_EQ(midi_.inputs.back()->openPort, 1);
+}
+
+// The port a list shows as chosen is the one stored, also when the student
+// takes the first one offered: the next start opens that port wherever it
+// comes in the system's order.
+TEST_F(SettingsTest, TheMidiPortShownAsChosenIsStored) {
+  struct Case {
+    const char* what;
+    const char* storedBefore;  // MidiInDevice / MidiOutDevice before the window opens
+    std::function<void()> confirm;
+  };
+  const std::vector<Case> cases = {
+      {"choosing the MIDI radios", "",
+       [] {
+         Choose(P::BUT_OUT_MIDI);
+         Choose(P::BUT_IN_MIDI);
+       }},
+      {"choosing them with a port gone", "Gone",
+       [] {
+         Choose(P::BUT_OUT_MIDI);
+         Choose(P::BUT_IN_MIDI);
+       }},
+      {"OK with MIDI already chosen", "", [] { Act(Button(P::BUT_OK)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetSoundState();
+    midi_.outPorts = {"Synth A", "Synth B"};
+    midi_.inPorts = {"Keys 1", "Keys 2"};
+    Store("MIDI", "MidiOutDevice", c.storedBefore);
+    Store("MIDI", "MidiInDevice", c.storedBefore);
+    const bool alreadyMidi = std::string(c.what).rfind("OK", 0) == 0;
+    Store("MIDI", "SignalOut", alreadyMidi ? "1" : "0");
+    Store("MIDI", "SignalIn", alreadyMidi ? "1" : "0");
+    P::FormLoad();
+    ASSERT_EQ(SelectedText(P::COMB_MIDI_OUT), "Synth A");
+    ASSERT_EQ(SelectedText(P::COMB_MIDI_IN), "Keys 1");
+    c.confirm();
+    EXPECT_EQ(Stored("MIDI", "MidiOutDevice"), "Synth A");
+    EXPECT_EQ(Stored("MIDI", "MidiInDevice"), "Keys 1");
+    EXPECT_EQ(Stored("MIDI", "SignalOut"), "1");
+    EXPECT_EQ(Stored("MIDI", "SignalIn"), "1");
+
+    // The next start, with the ports listed the other way round.
+    ResetSoundState();
+    midi_.outPorts = {"Synth B", "Synth A"};
+    midi_.inPorts = {"Keys 2", "Keys 1"};
+    MIDI::StartUp();
+    EXPECT_TRUE(MIDI::OutputReady());
+    EXPECT_EQ(midi_.outputs.back()->openPort, 1);
+    MIDI::Receive();
+    EXPECT_EQ(midi_.inputs.back()->openPort, 1);
+  }
 }
 
 TEST_F(SettingsTest, TheGmChoiceSendsProgramChangesOnChannelsOneToFourEvenOnAudio) {
