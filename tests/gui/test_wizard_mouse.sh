@@ -35,12 +35,12 @@ eval "$(xdotool getwindowgeometry --shell "$id")"
 WINDOW=$main
 WX=$X WY=$Y
 
-# Clicks on the wizard's canvas (at 3, 3 of its client area) at the canvas
-# points where, on the main canvas, the staff's later note columns stand,
-# high up on the staff.
+# Clicks on the wizard's canvas (at 3, 3 of its client area, 634 wide) at
+# the canvas points where, on the main canvas, the staff's second note
+# column stands, high up on the staff (from y 301 the staff takes clicks).
 trace_mark
-for x in 560 600 640; do
-  xdotool mousemove $((WX + 3 + x)) $((WY + 3 + 300))
+for x in 600 615 630; do
+  xdotool mousemove $((WX + 3 + x)) $((WY + 3 + 320))
   sleep 0.2
   xdotool mousedown 1
   sleep 0.3
