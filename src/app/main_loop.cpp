@@ -128,37 +128,17 @@ void HandleOneEvent(const gui::Event& e) {
       if (SecondaryWindow* w = SecondaryWindowOf(gui::WindowOf(e.source))) w->Event(e);
       break;
     case gui::EventKind::MouseDown:
-      if (e.data == 1)
-        Input().MouseLeft = 1;
-      else if (e.data == 2)
-        Input().MouseRight = 1;
-      if (e.source != App().MainCanvas) {
-        // A canvas of another window (the wizard's pictures).
+    case gui::EventKind::MouseUp:
+    case gui::EventKind::MouseMove:
+      if (e.source == App().MainCanvas) {
+        MainCanvasMouse(e);
+      } else {
+        // A canvas of another window (the wizard's pictures) keeps its own
+        // mouse: what happens there never reaches the exercise screen.
         const gui::Record* r = gui::Find(e.source);
         if (r && r->kind == gui::Kind::Canvas)
-          if (SecondaryWindow* w = SecondaryWindowOf(gui::WindowOf(e.source))) w->CanvasMouseDown(e);
-      } else if (Input().MouseLeft + Input().MouseRight > 0) {
-        if (Input().ClickState == 0) Input().ClickState = 1;
-        Input().PressUnseenByFrame = true;
-        // The instrument takes a key the moment it is pressed, not at the
-        // next tick, and its note starts at once.
-        CheckInstrument();
-        PollPlayback();
+          if (SecondaryWindow* w = SecondaryWindowOf(gui::WindowOf(e.source))) w->CanvasMouse(e);
       }
-      break;
-    case gui::EventKind::MouseUp:
-      // A quick tap may come and go between two ticks: the frame sees the
-      // press before the release clears it (the instrument saw it at once).
-      if (e.data == 1 || e.data == 2) SeePendingPress();
-      if (e.data == 1)
-        Input().MouseLeft = 0;
-      else if (e.data == 2)
-        Input().MouseRight = 0;
-      Input().ClickState = 0;
-      break;
-    case gui::EventKind::MouseMove:
-      Input().MouseX = e.x;
-      Input().MouseY = e.y;
       break;
     case gui::EventKind::WindowSize: LayoutWindow(); break;
     case gui::EventKind::KeyDown:
@@ -170,6 +150,21 @@ void HandleOneEvent(const gui::Event& e) {
       }
       break;
     default: break;
+  }
+}
+
+void MainCanvasMouse(const gui::Event& e) {
+  InputState& mouse = Input();
+  // A quick tap may come and go between two ticks: the frame sees the
+  // press before the release clears it (the instrument saw it at once).
+  if (e.kind == gui::EventKind::MouseUp && (e.data == 1 || e.data == 2)) SeePendingPress();
+  TrackMouse(mouse, e);
+  if (e.kind == gui::EventKind::MouseDown && mouse.MouseLeft + mouse.MouseRight > 0) {
+    mouse.PressUnseenByFrame = true;
+    // The instrument takes a key the moment it is pressed, not at the
+    // next tick, and its note starts at once.
+    CheckInstrument();
+    PollPlayback();
   }
 }
 

@@ -20,6 +20,9 @@ void KeepTickRate(const gui::Event& e);
 int QuietTickInterval(std::int64_t now, std::int64_t practiceEnd);
 // The work of one timer tick.
 void TickUpdate();
+// A press, release or move of the mouse on the main canvas: the exercise
+// screen's mouse, fed by nothing else.
+void MainCanvasMouse(const gui::Event& e);
 // A key pressed over the main window: Escape stops the playback, the
 // exercise's keys act as their controls (ExerciseKey).
 void MainWindowKey(int key);

@@ -145,7 +145,7 @@ void TextTyp::Draw() {
   DrawWrapped(AktText, X, Y, B);
 }
 
-int TextTyp::IsLine() const { return (Input().MouseY - Y) / std::max(FontHeight, 1); }
+int TextTyp::IsLine(int y) const { return (y - Y) / std::max(FontHeight, 1); }
 
 int TextTyp::GiveY(int line) const { return Y + line * FontHeight + FontHeight / 2; }
 

@@ -38,8 +38,9 @@ class TextTyp {
 
   static TextTyp CreateOne(int x, int y, int width, std::shared_ptr<draw::ImageFont> font);
   void Draw();
-  // The text line under the mouse (0 the first; negative above the item).
-  int IsLine() const;
+  // The text line at height y of its canvas, where the mouse is (0 the
+  // first; negative above the item).
+  int IsLine(int y) const;
   // The vertical centre of a line.
   int GiveY(int line) const;
 };

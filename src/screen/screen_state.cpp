@@ -13,6 +13,35 @@ DisplayState& Display() { return sys::Context().Get<DisplayState>(); }
 ResourceState& Resources() { return sys::Context().Get<ResourceState>(); }
 draw::Canvas2D& Painter() { return sys::Context().Get<draw::Canvas2D>(); }
 
+void TrackMouse(InputState& mouse, const gui::Event& e) {
+  switch (e.kind) {
+    case gui::EventKind::MouseDown:
+      if (e.data == 1)
+        mouse.MouseLeft = 1;
+      else if (e.data == 2)
+        mouse.MouseRight = 1;
+      if (mouse.MouseLeft + mouse.MouseRight > 0 && mouse.ClickState == 0) mouse.ClickState = 1;
+      break;
+    case gui::EventKind::MouseUp:
+      if (e.data == 1)
+        mouse.MouseLeft = 0;
+      else if (e.data == 2)
+        mouse.MouseRight = 0;
+      mouse.ClickState = 0;
+      break;
+    case gui::EventKind::MouseMove:
+      mouse.MouseX = e.x;
+      mouse.MouseY = e.y;
+      break;
+    default: break;
+  }
+}
+
+void ReleaseMouse(InputState& mouse) {
+  mouse.MouseLeft = mouse.MouseRight = 0;
+  mouse.ClickState = 0;
+}
+
 void SetDisplay(int buttons, int answerButtons, int third, int instrument, int staff) {
   DisplayState& d = Display();
   if (buttons >= 0) d.ShowButtons = buttons;

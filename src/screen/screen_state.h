@@ -9,10 +9,13 @@
 #include <string>
 
 #include "platform/draw/draw.h"
+#include "platform/gui/gui.h"
 
 namespace zelvio {
 
-// The mouse on the main canvas.
+// The mouse on one canvas, fed only by that canvas's own events: Input()
+// is the main canvas's; another window's canvas keeps its own with the
+// window's state.
 struct InputState {
   int MouseX = 0, MouseY = 0;
   int MouseLeft = 0, MouseRight = 0;  // 1 while the button is held
@@ -23,6 +26,13 @@ struct InputState {
   bool PressUnseenByFrame = false;
 };
 InputState& Input();
+// Takes a mouse event (press, release, move) of the canvas the state belongs
+// to: position, held buttons and the click latch. A press of the middle
+// button holds nothing and makes no click.
+void TrackMouse(InputState& mouse, const gui::Event& e);
+// Lets go of the buttons held on a canvas that will not see their release
+// (its window was disabled meanwhile).
+void ReleaseMouse(InputState& mouse);
 
 // Where the canvas items sit and what the message box shows.
 struct ScreenState {

@@ -17,6 +17,7 @@
 #include "platform/streams/streams.h"
 #include "platform/system/context.h"
 #include "platform/system/system.h"
+#include "screen/answer_buttons.h"
 #include "sound/playback_queue.h"
 #include "windows/secondary_window.h"
 
@@ -32,19 +33,20 @@ constexpr const char* kParserError = "!PARSER-ERROR!";
 // The filter each radio button sets, by button index.
 constexpr std::array<int, 5> kFilterOf{0, 0, 1, 3, 5};
 
-// Hands the main loop's routing the window's gadget actions and selections.
 // The question asked before a new lesson was loaded may be one the new
 // lesson cannot answer: once the browser closes, the next question is the
-// new lesson's.
+// new lesson's. A student adjusting the allowed answers asks for it with
+// Next once practising again; until then the screen stays as it was.
 void AskFromTheNewLesson() {
   LessonBrowserState& s = LessonBrowser();
   if (!s.LessonChanged) return;
   s.LessonChanged = false;
-  if (CurrentExercise() == nullptr) return;
+  if (CurrentExercise() == nullptr || Buttons().AdjustMode == 1) return;
   SoundTyp::ResetListe();
   ScheduleMessage(QueueMessage::NextQuestion, 300);
 }
 
+// Hands the main loop's routing the window's gadget actions and selections.
 class LessonBrowserRouting : public SecondaryWindow {
  public:
   gui::Gadget Window() const override { return LessonBrowser().Window; }

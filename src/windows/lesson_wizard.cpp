@@ -333,8 +333,10 @@ class WizardRouting : public SecondaryWindow {
   gui::Gadget Window() const override { return Wizard().Window; }
   void Event(const gui::Event& e) override { LA::Event(e.source); }
   void Paint() override { LA::PaintCanvas(); }
-  void CanvasMouseDown(const gui::Event& e) override {
-    if (e.source == Wizard().Canvas && e.data == 1) LA::MausEvent();
+  void CanvasMouse(const gui::Event& e) override {
+    if (e.source != Wizard().Canvas) return;
+    TrackMouse(Wizard().Mouse, e);
+    if (e.kind == gui::EventKind::MouseDown && e.data == 1) LA::MausEvent();
   }
 };
 
@@ -446,7 +448,7 @@ void LektionenAssistent::MausEvent() {
     gui::RequestPaint(w.Canvas);
     if (!IsPickerStep(step)) return;
   }
-  const int mx = Input().MouseX, my = Input().MouseY;
+  const int mx = w.Mouse.MouseX, my = w.Mouse.MouseY;
   if (step == 2 || step == 3 || step == 11 || step == 31) {
     int cx = 0, cy = 0;
     const int key = PickKey(mx, my, &cx, &cy);
@@ -462,7 +464,7 @@ void LektionenAssistent::MausEvent() {
     Toggle(PickAnswerCell(mx, my, w.Kind));
   } else {
     const std::vector<int> lines = OptionLines(step);
-    const int line = w.WizardText.IsLine();
+    const int line = w.WizardText.IsLine(my);
     if (std::find(lines.begin(), lines.end(), line) != lines.end()) w.WizardChoice = line;
   }
   gui::RequestPaint(w.Canvas);

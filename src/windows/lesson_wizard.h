@@ -10,6 +10,7 @@
 
 #include "platform/gui/gui.h"
 #include "screen/display.h"
+#include "screen/screen_state.h"
 
 namespace zelvio {
 
@@ -26,6 +27,7 @@ struct WizardState {
   TextTyp WizardText;
   int WizardChoice = -1;  // option line, key or grid cell; -1 none
   int WizardHitX = -99, WizardHitY = -99;
+  InputState Mouse;  // the mouse on the wizard's canvas
   // Toggles of keys or degrees 0-11 or grid cells 0-16; 21 takes clicks beside the grid.
   std::array<int, 22> WizardSelected{};
   std::array<int, 22> WizardMarkX{}, WizardMarkY{};

@@ -1,6 +1,7 @@
 #include "windows/secondary_window.h"
 
 #include "platform/system/context.h"
+#include "screen/screen_state.h"
 
 namespace zelvio {
 
@@ -37,6 +38,9 @@ bool AnyWindowShown() {
 }
 
 void ShowOverMainWindow(gui::Gadget window) {
+  // The main canvas, disabled now, would not see the release of a button
+  // still held on it.
+  ReleaseMouse(Input());
   gui::SetVisible(window, true);
   gui::SetFocus(window);
   if (Windows().MainWindow != gui::kNone) gui::SetEnabled(Windows().MainWindow, false);

@@ -26,9 +26,9 @@ class SecondaryWindow {
   // Draws the window's own canvases; with every frame of the main canvas
   // while the window is shown.
   virtual void Paint() {}
-  // A mouse button went down on one of the window's canvases (the mouse
-  // position is the input state's).
-  virtual void CanvasMouseDown(const gui::Event&) {}
+  // A press, release or move of the mouse on one of the window's canvases,
+  // which keep their own mouse state (never the main canvas's Input()).
+  virtual void CanvasMouse(const gui::Event&) {}
   // The window was closed with its close box (and is hidden now).
   virtual void Closed() {}
 };

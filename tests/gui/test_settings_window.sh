@@ -4,7 +4,7 @@
 # the monochord chosen there replaces the keyboard at once; a MIDI input port
 # chosen in its list delivers a JACK keyboard's note to the input test, whose
 # light turns green; German chosen in the language list changes the title
-# and the menu bar at once.
+# and the menu bar at once. Escape closes it after a click on a page icon.
 set -euo pipefail
 PROGRAM="$1"
 source "$(dirname "$0")/lib.sh"
@@ -152,4 +152,18 @@ print(1 if ImageChops.difference(a.crop(box), b.crop(box)).getbbox() else 0)
 PYEOF
 )
 ((changed)) || fail "the menu bar did not change on the screen"
+
+# Escape closes the window after a click on a page icon as after any other
+# control: the toolbar keeps no focus.
+for page in in out general; do
+  open_settings
+  tool "$page"
+  xdotool key Escape
+  for _ in $(seq 30); do
+    [ -z "$(window_named "Program settings" "Programmeinstellungen")" ] && break
+    sleep 0.1
+  done
+  [ -z "$(window_named "Program settings" "Programmeinstellungen")" ] ||
+    fail "Escape did not close the settings window after a click on its $page page icon"
+done
 echo "PASS"

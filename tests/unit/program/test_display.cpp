@@ -214,12 +214,9 @@ TEST_F(DisplayTest, TheAnimatedTextItem) {
   EXPECT_TRUE(t.AktText.empty() && t.AltText.empty());
   // Lines under the mouse and their centres.
   const int fh = t.FontHeight;
-  Input().MouseY = 40 + 2 * fh + 1;
-  EXPECT_EQ(t.IsLine(), 2);
-  Input().MouseY = 40 + fh - 1;
-  EXPECT_EQ(t.IsLine(), 0);
-  Input().MouseY = 40 - fh - 1;
-  EXPECT_EQ(t.IsLine(), -1);
+  EXPECT_EQ(t.IsLine(40 + 2 * fh + 1), 2);
+  EXPECT_EQ(t.IsLine(40 + fh - 1), 0);
+  EXPECT_EQ(t.IsLine(40 - fh - 1), -1);
   EXPECT_EQ(t.GiveY(3), 40 + 3 * fh + fh / 2);
   Painter().Target(&gui::FrameOf(App().MainCanvas));
 }

@@ -13,11 +13,14 @@
 #include "app/app_state.h"
 #include "app/mdi.h"
 #include "exercises/exercise.h"
+#include "exercises/interval_exercise.h"
 #include "exercises/practice_state.h"
 #include "lessons/lesson_file.h"
 #include "lessons/lesson_state.h"
 #include "platform/gui/gui.h"
 #include "platform/system/system.h"
+#include "screen/answer_buttons.h"
+#include "screen/screen_state.h"
 #include "sound/playback_queue.h"
 #include "test_screen_support.h"
 #include "windows/lesson_browser.h"
@@ -107,6 +110,46 @@ TEST_F(LessonBrowserMenuTest, AfterANewLessonTheNextQuestionIsTheNewLessons) {
         << why << ": the old question's notes are dropped";
     Playback().SoundQueue.clear();
   }
+}
+
+// While the student adjusts the allowed answers, a new lesson only loads:
+// the screen stays adjusting and nothing is asked until Next after practice
+// mode is back.
+TEST_F(LessonBrowserMenuTest, ANewLessonWhileAdjustingAsksNothing) {
+  Choose(MDI::MENU_INTERVALL);
+  for (int t = 0; t < 40; ++t) Tick();
+  ASSERT_NE(Question().AskedAt, 0) << "the first question is asked";
+  Click(CentreX(kAdjustButton), CentreY(kAdjustButton));
+  ASSERT_EQ(Buttons().AdjustMode, 1);
+  const std::string hint = Screen().MessageText;
+  for (const auto& [close, why] : std::vector<std::pair<bool, const char*>>{{true, "close box"}, {false, "OK"}}) {
+    const int lesson = close ? 2 : 3;
+    Choose(MDI::MENU_OPEN);
+    Send(EventKind::GadgetSelection, LessonBrowser().LessonList, IndexOf(lesson));
+    if (close)
+      Send(EventKind::WindowClose, LessonBrowser().Window);
+    else
+      Send(EventKind::GadgetAction, LessonBrowser().Buttons[LektionenBrowser::BUT_OK]);
+    // Time enough for a question to be asked and played.
+    for (int t = 0; t < 40; ++t) Tick();
+    EXPECT_EQ(Lesson().CurrentLesson, lesson) << why;
+    EXPECT_EQ(Buttons().AdjustMode, 1) << why;
+    EXPECT_EQ(Screen().MessageText, hint) << why;
+    for (int id : {kNextButton, kHelpButton, kRepeatButton})
+      EXPECT_EQ(ButtonTyp::FindeId(id)->Aktiv, 0) << why << ": button " << id;
+    EXPECT_TRUE(std::none_of(Playback().SoundQueue.begin(), Playback().SoundQueue.end(),
+                             [](const auto& e) { return e->Lang > 0 || e->Message == QueueMessage::NextQuestion; }))
+        << why << ": nothing is played or asked";
+  }
+  // Back to practising, Next asks from the new lesson.
+  Click(CentreX(kAdjustButton), CentreY(kAdjustButton));
+  ASSERT_EQ(Buttons().AdjustMode, 0);
+  const int before = static_cast<int>(Question().AskedAt);
+  Tick();
+  Click(CentreX(kNextButton), CentreY(kNextButton));
+  EXPECT_NE(Question().AskedAt, before);
+  EXPECT_TRUE(Lesson().AllowedMask[static_cast<size_t>(IntervalExercise().QuestionInterval)] != 0)
+      << "the interval asked is one the new lesson allows";
 }
 
 }  // namespace

@@ -2,11 +2,18 @@
 // the main loop hands it its buttons, the mouse on its canvas and the paint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/app_state.h"
 #include "app/mdi.h"
+#include "entry/staff.h"
+#include "exercises/exercise.h"
 #include "lessons/lesson_file.h"
 #include "platform/gui/gui.h"
 #include "screen/display.h"
+#include "screen/screen_state.h"
+#include "sound/playback_queue.h"
 #include "test_screen_support.h"
 #include "windows/lesson_wizard.h"
 
@@ -64,6 +71,69 @@ TEST_F(WizardMenuTest, ClicksOnTheCanvasChooseLinesAndThePaintShowsThem) {
   EXPECT_EQ(Wizard().WizardSelected[0], 1);
   Tick();
   EXPECT_EQ(WizardPixel(LA::kPictureX + 32, LA::kPictureY + 114), (draw::Rgba{0, 155, 0, 255}));
+}
+
+// The wizard's canvas keeps its own mouse. Clicks on its intro page land
+// where, on the main canvas, the staff's second note would be written
+// higher: the exercise screen behind sees none of them.
+TEST_F(WizardMenuTest, ClicksOnTheWizardNeverReachTheExerciseScreen) {
+  Command(MDI::MENU_WIS_INTERVALL);
+  for (int t = 0; t < 20; ++t) Tick();
+  ASSERT_EQ(CurrentTheme(), Theme::Intervals);
+  const StaffState& staff = Staff();
+  ASSERT_GE(staff.NotesList.size(), 2u);
+  auto written = [&staff] {
+    std::vector<int> forms;
+    for (const Noten& n : staff.NotesList) forms.push_back(n.ChromaPos);
+    return forms;
+  };
+  const std::vector<int> before = written();
+  // A point of the wizard's canvas that, on the main canvas, is a new pitch
+  // for the second note.
+  const gui::Rect canvas = gui::Shape(Wizard().Canvas);
+  int hitX = -1, hitY = -1;
+  for (int y = 0; y < canvas.h && hitX < 0; y += 2)
+    for (int x = 0; x < canvas.w && hitX < 0; x += 2) {
+      int column = -1, note = 0;
+      if (Noten::TargetAt(x, y, &column, &note) && column == 1 &&
+          Noten::ChromaVonMidi(note) != staff.NotesList[1].ChromaPos) {
+        hitX = x;
+        hitY = y;
+      }
+    }
+  ASSERT_GE(hitX, 0) << "the staff lies within the wizard canvas's size";
+
+  // A button still held on the main canvas is let go when the wizard
+  // disables it: its release will not come there.
+  Press(10, 10);
+  Command(MDI::MENU_CREATE);
+  ASSERT_TRUE(gui::Visible(Wizard().Window));
+  ASSERT_EQ(Wizard().WizardStep, 0);
+  EXPECT_EQ(Input().MouseLeft, 0);
+  const std::int64_t start = sys::Millis();
+  for (int i = 0; i < 3; ++i) {
+    Send(EventKind::MouseMove, Wizard().Canvas, 0, hitX, hitY);
+    Send(EventKind::MouseDown, Wizard().Canvas, 1, hitX, hitY);
+    Tick();
+    Tick();
+    Send(EventKind::MouseUp, Wizard().Canvas, 1, hitX, hitY);
+    Tick();
+  }
+  EXPECT_EQ(Wizard().Mouse.MouseX, hitX) << "the wizard's canvas saw its mouse";
+  EXPECT_EQ(Wizard().Mouse.MouseY, hitY);
+  EXPECT_EQ(Input().MouseX, 10) << "the main canvas's mouse stays where it was";
+  EXPECT_EQ(Input().MouseY, 10);
+  EXPECT_EQ(Input().MouseLeft + Input().MouseRight, 0);
+  EXPECT_EQ(Input().ClickState, 0);
+  EXPECT_EQ(written(), before) << "the staff keeps its notes";
+  EXPECT_TRUE(std::none_of(Playback().SoundQueue.begin(), Playback().SoundQueue.end(), [start](const auto& e) {
+    return e->Ton > 0 && e->Zeit >= start;
+  })) << "no note sounds";
+  // A press held on the wizard's canvas is no press on the main one.
+  Send(EventKind::MouseDown, Wizard().Canvas, 2, hitX, hitY);
+  EXPECT_EQ(Wizard().Mouse.MouseRight, 1);
+  EXPECT_EQ(Input().MouseRight, 0);
+  Send(EventKind::MouseUp, Wizard().Canvas, 2, hitX, hitY);
 }
 
 }  // namespace

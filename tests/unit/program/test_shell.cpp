@@ -241,12 +241,19 @@ TEST_F(ShellTest, MouseButtonsMakeAtMostOneClick) {
   EXPECT_EQ(Input().MouseLeft, 1);
   Send(EventKind::MouseUp, canvas, 1);
   EXPECT_EQ(Input().MouseLeft, 0);
-  // A release without a press only clears state; a press elsewhere makes no click.
+  // A release without a press only clears state; a press, a move or a
+  // release elsewhere leaves the main canvas's mouse alone.
   Send(EventKind::MouseUp, canvas, 1);
   EXPECT_EQ(Input().ClickState, 0);
   Send(EventKind::MouseDown, App().MainWindow, 1);
-  EXPECT_EQ(Input().MouseLeft, 1);
+  EXPECT_EQ(Input().MouseLeft, 0);
   EXPECT_EQ(Input().ClickState, 0);
+  Send(EventKind::MouseMove, App().MainWindow, 0, 5, 6);
+  EXPECT_EQ(Input().MouseX, 120);
+  Send(EventKind::MouseDown, canvas, 1);
+  Send(EventKind::MouseUp, App().MainWindow, 1);
+  EXPECT_EQ(Input().MouseLeft, 1);
+  EXPECT_EQ(Input().ClickState, 1);
 }
 
 TEST_F(ShellTest, WindowSizeLimits) {

@@ -58,8 +58,8 @@ class WizardTest : public testing::ProgramTest {
   static void Continue() { Press(LA::BUT_OK); }
   static void Back() { Press(LA::BUT_BACK); }
   static void ClickAt(int x, int y) {
-    Input().MouseX = x;
-    Input().MouseY = y;
+    W().Mouse.MouseX = x;
+    W().Mouse.MouseY = y;
     LA::MausEvent();
   }
   static int LineHeight() { return W().WizardText.FontHeight; }

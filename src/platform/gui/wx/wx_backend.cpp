@@ -394,9 +394,22 @@ class WxBackend : public Backend {
     w->SetFocus();
   }
 
+  // Gives the focus back to the gadget of a toolbar's window that had it
+  // (wx still names it while GTK has moved on to the tool), or, where that
+  // one is gone with its page, to the window's first gadget that takes it.
+  static void FocusGadgetsOf(wxToolBar* toolbar) {
+    wxWindow* top = wxGetTopLevelParent(toolbar);
+    if (!top || !top->IsShown()) return;
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus || focus == toolbar || !focus->IsShownOnScreen() || wxGetTopLevelParent(focus) != top)
+      focus = FirstFocusable(top);
+    if (focus) focus->SetFocus();
+  }
+
   static wxWindow* FirstFocusable(wxWindow* parent) {
     for (wxWindow* child : parent->GetChildren()) {
-      if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled()) continue;
+      // A toolbar's tools are clicked, never typed into.
+      if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled() || wxDynamicCast(child, wxToolBar)) continue;
       if (child->AcceptsFocus()) return child;
       if (wxWindow* inner = FirstFocusable(child)) return inner;
     }
@@ -509,8 +522,13 @@ class WxBackend : public Backend {
         if (KeyPasses(g, e.GetKeyCode(), ch)) e.Skip();
       });
     } else if constexpr (std::is_same_v<T, wxToolBar>) {
-      w->Bind(wxEVT_TOOL, [g](wxCommandEvent& e) {
+      w->Bind(wxEVT_TOOL, [g, w](wxCommandEvent& e) {
         Dispatch(Event{EventKind::GadgetAction, g, e.GetId() - 100, 0, 0});
+        // GTK leaves the keyboard focus with the clicked tool, outside the
+        // gadgets whose keys the window's hook hears: Escape would no longer
+        // close the window. The focus goes back to the window's gadgets once
+        // the click is over.
+        w->CallAfter([w] { FocusGadgetsOf(w); });
       });
     }
     return w;
