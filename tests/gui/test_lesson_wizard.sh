@@ -62,6 +62,9 @@ click_line 6 # the scale of step 2
 continue_to 40
 click_canvas_at 150 210
 xdotool type --delay 30 "Terzen [neu] – čeština"
+# The field takes 120 characters, what the lesson keeps: of 110 more typed,
+# 98 go in.
+xdotool type --delay 20 "$(printf 'x%.0s' $(seq 110))"
 click_canvas_at 250 290
 xdotool type --delay 30 "Dur=und"
 xdotool key Return
@@ -102,13 +105,16 @@ for line in text.replace("\r", "").split("\n"):
         print(line[len(sys.argv[2]) + 1:])
 PYEOF
 }
+# The title as saved: as typed, up to the field's 120 characters.
+title="Terzen [neu] – čeština$(printf 'x%.0s' $(seq 98))"
 check_lesson() {
   local key want got
   while read -r key want; do
+    [ "$want" = TITLE ] && want=$title
     got=$(lesson_value "$key")
     [ "$got" = "$want" ] || fail "$1: $key of [Intervall 50] is '$got', not '$want'"
   done <<'LIST'
-Name Terzen [neu] – čeština
+Name TITLE
 Beschreibung Dur=und\nMoll
 Taster |5|6|
 Scala1 4
