@@ -27,7 +27,7 @@ constexpr const char* kAllChords = "|1|2|3|4|5|6|7|8|9|10|11|12|13|";
 constexpr int kKeys = 12;
 constexpr int kGridRows = 5, kGridColumns = 4;
 // The face of a cell of the grid picture, from the cell's corner.
-constexpr int kCellInsetX = 7, kCellInsetY = 4, kCellFaceW = 137, kCellFaceH = 38;
+constexpr int kCellInsetX = 7, kCellInsetY = 4, kCellFaceW = 137, kCellFaceH = 38, kCellShadow = 4;
 
 // One state of the wizard: its text per kind, default option line, the
 // lines a click may choose and where Back leads.
@@ -609,7 +609,10 @@ void LektionenAssistent::DrawWizardOverlay() {
         const int x = (i / kGridRows) * kCellW, y = (i % kGridRows) * kCellH;
         if (res.SmallButtonImage) {
           const draw::Image& grid = *res.SmallButtonImage;
-          const int sw = std::min(kCellW, grid.Width() - x), sh = std::min(kCellH, grid.Height() - y);
+          // The cell's button with its border and shadow, which reach a
+          // little past the pitch (into the gap before the next button).
+          const int sw = std::min(kCellW + kCellShadow, grid.Width() - x);
+          const int sh = std::min(kCellH + kCellShadow / 2, grid.Height() - y);
           p.SetColor(255, 255, 255);
           if (sw > 0 && sh > 0) p.DrawSubImageRect(grid, x + kGridX, y + kGridY, sw, sh, x, y, sw, sh);
         }
