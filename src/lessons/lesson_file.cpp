@@ -81,8 +81,9 @@ std::string LessonSection(LessonKind kind, int n) { return SectionOf(KindWord(ki
 
 std::string ReadLessonValue(const std::string& section, const std::string& key) {
   const std::string shipped = LessonFilePath();
-  if (!IniClass::Lesen(shipped, section, "Name").empty()) return IniClass::Lesen(shipped, section, key);
-  return IniClass::Lesen(OwnLessonFilePath(), section, key);
+  const std::string file = IniClass::Lesen(shipped, section, "Name").empty() ? OwnLessonFilePath() : shipped;
+  const std::string value = IniClass::Lesen(file, section, key);
+  return key == "Name" || key == "Beschreibung" ? LessonTextAsTyped(value) : value;
 }
 
 int FreeLessonNumber(const std::string& kind) {
@@ -91,21 +92,40 @@ int FreeLessonNumber(const std::string& kind) {
   return kLastLessonNumber;
 }
 
-std::string LessonText(const std::string& text, std::size_t maxBytes) {
+std::string LessonText(const std::string& text) {
   std::string out;
-  for (char ch : text) {
-    if (ch == '\r' || ch == '\n' || ch == '\t')
-      out += ' ';
-    else if (ch == '[')
-      out += '(';
-    else
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '\\') {
+      out += "\\\\";
+    } else if (ch == '\n') {
+      out += "\\n";
+    } else if (ch == '\r') {
+      // CR LF and a lone CR are line breaks as the text area gives them.
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      out += "\\n";
+    } else if (ch == '\t') {
+      out += "\\t";
+    } else {
       out += ch;
+    }
   }
-  if (out.size() > maxBytes) {
-    std::size_t cut = maxBytes;
-    // Back to the first byte of a character.
-    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-    out.resize(cut);
+  return out;
+}
+
+std::string LessonTextAsTyped(const std::string& stored) {
+  std::string out;
+  out.reserve(stored.size());
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const char ch = stored[i];
+    const char next = i + 1 < stored.size() ? stored[i + 1] : '\0';
+    if (ch == '\\' && (next == '\\' || next == 'n' || next == 't' || next == 'r')) {
+      out += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : '\\';
+      ++i;
+    } else {
+      out += ch;
+    }
   }
   return out;
 }
@@ -122,7 +142,7 @@ std::vector<std::pair<std::string, std::string>> ComposedLessonValues(LessonKind
       {"Schwer", std::to_string(c.NewDifficulty)},
       {"Level", std::to_string(c.NewLevel)},
       {"Richtung", std::to_string(c.NewDirection)},
-      {"Beschreibung", LessonText(c.NewDescription, kMaxLessonDescription)},
+      {"Beschreibung", LessonText(c.NewDescription)},
   };
   if (kind == LessonKind::Melody) {
     values.emplace_back("Anzahl", std::to_string(c.NewLength));
@@ -131,7 +151,7 @@ std::vector<std::pair<std::string, std::string>> ComposedLessonValues(LessonKind
   }
   // The name last: a section without one is no lesson, so a write cut
   // short leaves nothing half listed.
-  values.emplace_back("Name", LessonText(c.NewName, kMaxLessonName));
+  values.emplace_back("Name", LessonText(c.NewName));
   return values;
 }
 

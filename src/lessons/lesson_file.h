@@ -27,7 +27,9 @@ enum class LessonKind { Interval = 1, Chord = 2, Melody = 3 };
 // The section of lesson n of a kind: "Intervall 3", "Akkord 1", "Melodie 12".
 std::string LessonSection(LessonKind kind, int n);
 // A value of a lesson: from the shipped file, or from the own lessons for
-// a section the shipped file does not name; empty when missing.
+// a section the shipped file does not name; empty when missing. A title
+// ("Name") or description ("Beschreibung") comes back as typed (see
+// LessonText).
 std::string ReadLessonValue(const std::string& section, const std::string& key);
 
 // The first number from kFirstOwnLesson to 99 whose section of the kind
@@ -35,13 +37,21 @@ std::string ReadLessonValue(const std::string& section, const std::string& key);
 // all are taken (the writers then refuse).
 int FreeLessonNumber(const std::string& kind);
 
-// A title or description as a lesson file can hold it and give back as
-// typed: line breaks and tabs become blanks, "[" (which would end the
-// section) becomes "(", and the text is cut to at most maxBytes bytes
-// (never inside a character).
-std::string LessonText(const std::string& text, std::size_t maxBytes);
-inline constexpr std::size_t kMaxLessonName = 120;
-inline constexpr std::size_t kMaxLessonDescription = 1000;
+// A title or description as the lesson file holds it: one line, which
+// ReadLessonValue gives back exactly as typed. A backslash is stored as
+// "\\", a line break as "\n" (CR LF and a lone CR alike) and a tab as
+// "\t"; everything else, brackets
+// and "=" included, stays as typed: the value follows its key on that one
+// line, so it can never start a section or a key.
+std::string LessonText(const std::string& text);
+// The text a stored title or description stands for (LessonText undone). A
+// backslash before any other character stays as it is, so the values of
+// older files, which stored a "[" as "(" and had no escapes, read unchanged.
+std::string LessonTextAsTyped(const std::string& stored);
+// How many characters (not bytes) a title and a description may have: the
+// wizard's fields take no more.
+inline constexpr int kMaxLessonName = 120;
+inline constexpr int kMaxLessonDescription = 1000;
 
 // The lesson the wizard has composed.
 struct ComposedLesson {

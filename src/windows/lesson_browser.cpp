@@ -93,6 +93,21 @@ void CheckFilterButton(int filter) {
     if (kFilterOf[static_cast<size_t>(b)] == filter) gui::SetChecked(s.Buttons[static_cast<size_t>(b)], true);
 }
 
+// A title or description on the lesson page: as typed, its line breaks
+// kept as breaks.
+std::string PageText(const std::string& text) {
+  const std::string escaped = EscapeHtml(text);
+  std::string out;
+  for (size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] == '\r' && i + 1 < escaped.size() && escaped[i + 1] == '\n') continue;
+    if (escaped[i] == '\n' || escaped[i] == '\r')
+      out += "<br>";
+    else
+      out += escaped[i];
+  }
+  return out;
+}
+
 void ShowPage() {
   const LessonBrowserState& s = LessonBrowser();
   gui::SetHtmlPage(s.HtmlView, DataFile(kLessonPage));
@@ -201,8 +216,8 @@ std::string LektionenBrowser::FillTemplateLine(const std::string& line, int numb
   const std::string section = LessonSection(LessonBrowser().Kind, number);
   std::string value;
   switch (code) {
-    case 1: value = EscapeHtml(ReadLessonValue(section, "Name")); break;
-    case 2: value = EscapeHtml(ReadLessonValue(section, "Beschreibung")); break;
+    case 1: value = PageText(ReadLessonValue(section, "Name")); break;
+    case 2: value = PageText(ReadLessonValue(section, "Beschreibung")); break;
     default: value = kParserError; break;
   }
   return line.substr(0, at) + value + line.substr(at + 5);

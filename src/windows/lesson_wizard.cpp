@@ -6,10 +6,12 @@
 #include "config/localisation.h"
 #include "exercises/lesson_loading.h"
 #include "lessons/lesson_file.h"
+#include "platform/streams/streams.h"
 #include "platform/system/context.h"
 #include "platform/system/system.h"
 #include "screen/answer_buttons.h"
 #include "screen/screen_state.h"
+#include "windows/lesson_browser.h"
 #include "windows/secondary_window.h"
 
 namespace zelvio {
@@ -24,6 +26,8 @@ constexpr const char* kAllIntervals = "|1|2|3|5|6|8|9|10|11|12|14|15|17|";
 constexpr const char* kAllChords = "|1|2|3|4|5|6|7|8|9|10|11|12|13|";
 constexpr int kKeys = 12;
 constexpr int kGridRows = 5, kGridColumns = 4;
+// The face of a cell of the grid picture, from the cell's corner.
+constexpr int kCellInsetX = 7, kCellInsetY = 4, kCellFaceW = 137, kCellFaceH = 38, kCellShadow = 4;
 
 // One state of the wizard: its text per kind, default option line, the
 // lines a click may choose and where Back leads.
@@ -170,6 +174,24 @@ std::string HelpOf(int step) {
   }
 }
 
+// Whether the answers of a lesson are only the interval buttons that stand
+// for either size of an interval (Second, Third, Sixth, Seventh): these
+// count only together with the sizes they stand for.
+bool OnlyEitherSize(const std::string& buttons, int kind) {
+  if (kind == 2) return false;
+  bool any = false;
+  size_t at = 0;
+  while (at < buttons.size()) {
+    const size_t end = std::min(buttons.find('|', at), buttons.size());
+    const std::string id = buttons.substr(at, end - at);
+    at = end + 1;
+    if (id.find_first_not_of(' ') == std::string::npos) continue;
+    if (id.find_first_not_of("0123456789 ") != std::string::npos || !IsMultiButton(std::stoi(id))) return false;
+    any = true;
+  }
+  return any;
+}
+
 bool IsPickerStep(int step) { return step == 2 || step == 3 || step == 11 || step == 21 || step == 31; }
 
 // Saves the composed lesson; what stops it, or "" when it was written.
@@ -179,16 +201,27 @@ std::string Save() {
   c.NewName = gui::Text(w.TitleField);
   c.NewDescription = gui::Text(w.DescriptionArea);
   const LessonKind kind = LessonKindOf(w.Kind);
-  if (!ComposedLessonPlayable(kind)) return "{{WizardNotPlayable}}";
+  if (!ComposedLessonPlayable(kind))
+    return OnlyEitherSize(c.NewButtons, w.Kind) ? "{{WizardOnlyEitherSize}}" : "{{WizardNotPlayable}}";
   // The first free number as this copy knows it; the writer moves on to the
-  // next free one when another copy of the program took it meanwhile.
-  const WrittenLesson written = WriteComposedLesson(kind, FreeLessonNumber(KindWord(w.Kind)),
-                                                    [](int number) { return "Lektion + " + std::to_string(number); });
+  // next free one when another copy of the program took it meanwhile, and
+  // names an untitled lesson after the number it got.
+  const WrittenLesson written =
+      WriteComposedLesson(kind, FreeLessonNumber(KindWord(w.Kind)), [](int number) {
+        return LocalizeString("{{UntitledLesson}}") + " " + std::to_string(number);
+      });
   const std::string& result = written.Problem;
   const int number = written.Number;
   w.SavedLesson = result.empty() ? number : 0;
-  if (result.empty()) sys::Trace("wizard: saved [" + LessonSection(kind, number) + "]");
-  return result;
+  if (!result.empty()) return result;
+  sys::Trace("wizard: saved [" + LessonSection(kind, number) + "]");
+  // A new lesson of this kind starts untitled.
+  const size_t k = static_cast<size_t>(w.Kind - 1);
+  w.KeptTitle[k].clear();
+  w.KeptDescription[k].clear();
+  gui::SetText(w.TitleField, "");
+  gui::SetText(w.DescriptionArea, "");
+  return "";
 }
 
 // Evaluates the Continue of the current step: the next state, or the same
@@ -251,9 +284,14 @@ int WizardContinue() {
         w.Notice = "{{WizardPickAnswers}}";
         return 21;
       }
-      c.NewButtons = "|";
+      std::string buttons = "|";
       for (int i = 0; i < cells; ++i)
-        if (w.WizardSelected[static_cast<size_t>(i)] > 0) c.NewButtons += std::to_string(i + 1) + "|";
+        if (w.WizardSelected[static_cast<size_t>(i)] > 0) buttons += std::to_string(i + 1) + "|";
+      if (OnlyEitherSize(buttons, w.Kind)) {
+        w.Notice = "{{WizardOnlyEitherSize}}";
+        return 21;
+      }
+      c.NewButtons = buttons;
       return 30;
     }
     case 30:
@@ -290,18 +328,45 @@ int WizardContinue() {
 // Puts the current step's text back (after a notice), choices untouched.
 void ShowStepText() {
   WizardState& w = Wizard();
-  w.WizardText.PText = LocalizeString(LA::StepText(w.WizardStep, w.Kind));
+  const std::string text = w.WizardStep == LA::WizardLastStep
+                               ? LA::ReadyText(w.Kind, w.SavedLesson, Composed().NewLevel)
+                               : LA::StepText(w.WizardStep, w.Kind);
+  w.WizardText.PText = LocalizeString(text);
 }
 
-// Shows a step afresh: marks and toggles of the step before are gone.
+// Keeps the current step's marks for when the step is shown again.
+void RememberStep() {
+  WizardState& w = Wizard();
+  WizardState::Marks& m = w.Made[w.WizardStep];
+  m.Choice = w.WizardChoice;
+  m.HitX = w.WizardHitX;
+  m.HitY = w.WizardHitY;
+  m.Selected = w.WizardSelected;
+  m.MarkX = w.WizardMarkX;
+  m.MarkY = w.WizardMarkY;
+}
+
+// Shows a step with the marks it was left with in this run, or afresh
+// (nothing marked, the default option chosen) when it was not shown yet.
 void ShowStep() {
   WizardState& w = Wizard();
-  w.WizardSelected.fill(0);
-  w.WizardMarkX.fill(-99);
-  w.WizardMarkY.fill(-99);
-  w.WizardHitX = w.WizardHitY = -99;
+  const auto made = w.Made.find(w.WizardStep);
+  if (made != w.Made.end()) {
+    const WizardState::Marks& m = made->second;
+    w.WizardChoice = m.Choice;
+    w.WizardHitX = m.HitX;
+    w.WizardHitY = m.HitY;
+    w.WizardSelected = m.Selected;
+    w.WizardMarkX = m.MarkX;
+    w.WizardMarkY = m.MarkY;
+  } else {
+    w.WizardSelected.fill(0);
+    w.WizardMarkX.fill(-99);
+    w.WizardMarkY.fill(-99);
+    w.WizardHitX = w.WizardHitY = -99;
+    w.WizardChoice = LA::DefaultLine(w.WizardStep);
+  }
   ShowStepText();
-  w.WizardChoice = LA::DefaultLine(w.WizardStep);
   gui::SetVisible(w.TitleField, w.WizardStep == 40);
   gui::SetVisible(w.DescriptionArea, w.WizardStep == 40);
 }
@@ -372,9 +437,10 @@ void LektionenAssistent::FormLoad() {
   w.Canvas = gui::CreateCanvas(gui::Rect{3, 3, 630, 380}, w.Window);
   gui::SetAnchors(w.Canvas, kAllSides);
   w.DescriptionArea = gui::CreateGadget(gui::Kind::TextArea, "", gui::Rect{50, 250, 500, 90}, w.Canvas);
-  gui::SetKeyFilter(w.DescriptionArea, &DescriptionFilter);
+  gui::SetMaxChars(w.DescriptionArea, kMaxLessonDescription);
   gui::SetVisible(w.DescriptionArea, false);
   w.TitleField = gui::CreateGadget(gui::Kind::TextField, "", gui::Rect{50, 200, 300, 20}, w.Canvas);
+  gui::SetMaxChars(w.TitleField, kMaxLessonName);
   gui::SetVisible(w.TitleField, false);
   w.Buttons[BUT_OK] = gui::CreateGadget(gui::Kind::Button, "{{Continue}}", gui::Rect{500, 410, 100, 24}, w.Window);
   w.Buttons[BUT_BACK] = gui::CreateGadget(gui::Kind::Button, "{{Back}}", gui::Rect{350, 410, 100, 24}, w.Window);
@@ -387,15 +453,21 @@ void LektionenAssistent::FormLoad() {
 void LektionenAssistent::ShowAs(int kind, const std::string&) {
   WizardState& w = Wizard();
   if (w.Window == gui::kNone || kind < 1 || kind > 3) return;
+  // What was typed for the kind shown last stays with that kind; this
+  // kind's lesson goes on with what was typed for it.
+  w.KeptTitle[static_cast<size_t>(w.Kind - 1)] = gui::Text(w.TitleField);
+  w.KeptDescription[static_cast<size_t>(w.Kind - 1)] = gui::Text(w.DescriptionArea);
   ShowOverMainWindow(w.Window);
   w.Kind = kind;
   w.WizardText = TextTyp::CreateOne(20, 20, 500, Resources().LabelFont);
   // The lines are hit before the first paint has measured them.
   if (w.WizardText.Font) w.WizardText.FontHeight = std::max(w.WizardText.Font->TextHeight("T"), 1);
   sys::Trace("wizard: line height " + std::to_string(w.WizardText.FontHeight));
-  // A new lesson starts untitled.
-  gui::SetText(w.TitleField, "");
-  gui::SetText(w.DescriptionArea, "");
+  gui::SetText(w.TitleField, w.KeptTitle[static_cast<size_t>(kind - 1)]);
+  gui::SetText(w.DescriptionArea, w.KeptDescription[static_cast<size_t>(kind - 1)]);
+  // Every run chooses afresh.
+  w.Made.clear();
+  w.CameFrom.clear();
   w.WizardStep = 0;
   w.Notice.clear();
   ShowAssiForWas();
@@ -419,12 +491,25 @@ void LektionenAssistent::Event(gui::Gadget source) {
       return;
     }
     w.Notice.clear();
+    RememberStep();
+    const int from = w.WizardStep;
     w.WizardStep = WizardContinue();
+    if (w.WizardStep != from) w.CameFrom.push_back(from);
     ShowAssiForWas();
   } else if (source == w.Buttons[BUT_BACK]) {
     w.Notice.clear();
-    w.WizardStep = BackOf(w.WizardStep);
+    RememberStep();
+    // Back to the step the teacher came from; the saved lesson stays saved.
+    if (w.WizardStep != WizardLastStep && !w.CameFrom.empty()) {
+      w.WizardStep = w.CameFrom.back();
+      w.CameFrom.pop_back();
+    } else {
+      w.WizardStep = BackOf(w.WizardStep);
+    }
     ShowAssiForWas();
+  } else if (source == w.TitleField || source == w.DescriptionArea) {
+    // Typed: the characters left are drawn beside the fields.
+    gui::RequestPaint(w.Canvas);
   } else if (source == w.Buttons[BUT_HELP]) {
     // Help again, or a click, shows the step as it was.
     if (w.Notice == HelpOf(w.WizardStep)) {
@@ -518,28 +603,74 @@ void LektionenAssistent::DrawWizardOverlay() {
       break;
     }
     case 21: {
-      p.SetColor(255, 255, 255);
-      if (res.SmallButtonImage) p.DrawImage(*res.SmallButtonImage, kGridX, kGridY);
       p.SetFont(res.LabelFont);
+      // Only the cells that are answers of the kind: the picture's others
+      // would be buttons that do nothing.
       const int cells = CellsOf(w.Kind);
       for (int i = 0; i < cells; ++i) {
         const int x = (i / kGridRows) * kCellW, y = (i % kGridRows) * kCellH;
+        if (res.SmallButtonImage) {
+          const draw::Image& grid = *res.SmallButtonImage;
+          // The cell's button with its border and shadow, which reach a
+          // little past the pitch (into the gap before the next button).
+          const int sw = std::min(kCellW + kCellShadow, grid.Width() - x);
+          const int sh = std::min(kCellH + kCellShadow / 2, grid.Height() - y);
+          p.SetColor(255, 255, 255);
+          if (sw > 0 && sh > 0) p.DrawSubImageRect(grid, x + kGridX, y + kGridY, sw, sh, x, y, sw, sh);
+        }
+        const int cellX = x + kGridX + kCellInsetX, cellY = y + kGridY + kCellInsetY;
         if (w.WizardSelected[static_cast<size_t>(i)] > 0) {
           p.SetColor(222, 255, 212);
-          p.DrawRect(x + kGridX + 7, y + kGridY + 4, 137, 38);
+          p.DrawRect(cellX, cellY, kCellFaceW, kCellFaceH);
         }
+        // The caption in the middle of the cell's face.
+        const std::string& caption = Buttons().ButtonNames[static_cast<size_t>(i)];
         p.SetColor(5, 5, 5);
-        p.DrawText(Buttons().ButtonNames[static_cast<size_t>(i)], x + kGridX + 10, y + kGridY + 20);
+        p.DrawText(caption, cellX + (kCellFaceW - p.TextWidth(caption)) / 2,
+                   cellY + (kCellFaceH - p.TextHeight(caption)) / 2);
       }
+      break;
+    }
+    case 40: {
+      // How much more the title and the description take.
+      p.SetFont(res.LabelFont);
+      p.SetColor(90, 90, 90);
+      const gui::Rect title = gui::Shape(w.TitleField), description = gui::Shape(w.DescriptionArea);
+      p.DrawText(LocalizeString("{{CharsLeft}} ") + std::to_string(TitleCharsLeft()), title.x + title.w + 10, title.y);
+      p.DrawText(LocalizeString("{{CharsLeft}} ") + std::to_string(DescriptionCharsLeft()), description.x,
+                 description.y + description.h + 3);
       break;
     }
     default: break;
   }
 }
 
-bool LektionenAssistent::DescriptionFilter(int keyCode, int ch) {
-  // A lesson file value is one line.
-  return keyCode != 13 && ch != '=';
+std::string LektionenAssistent::ReadyText(int kind, int number, int level) {
+  const char* theme = kind == 2 ? "{{Chords}}" : kind == 3 ? "{{Melody}}" : "{{Intervalls}}";
+  static constexpr std::array<const char*, 5> kLevels{"{{for absolut beginners}}", "{{for intermediate learner}}",
+                                                      "{{for avarage musician}}", "{{for experienced musician}}",
+                                                      "{{for experts}}"};
+  std::string text = "{{Ready}}||{{WizardSavedAs}} " + std::to_string(number) + ":|" + theme;
+  if (level >= 1 && level <= 5) text += std::string(", ") + kLevels[static_cast<size_t>(level - 1)];
+  text += "||{{WizardListedUnder}}|";
+  // The filters of the browser that list the lesson's level.
+  static constexpr std::array<std::pair<int, const char*>, 4> kFilters{
+      {{0, "{{All}}"}, {1, "{{Beginners}}"}, {3, "{{Moderates}}"}, {5, "{{Experts}}"}}};
+  bool first = true;
+  for (const auto& [filter, name] : kFilters) {
+    if (!LektionenBrowser::Listed(level, filter)) continue;
+    text += std::string(first ? "" : ", ") + "'" + name + "'";
+    first = false;
+  }
+  return text;
+}
+
+int LektionenAssistent::TitleCharsLeft() {
+  return kMaxLessonName - static_cast<int>(streams::Utf8ToUtf32(gui::Text(Wizard().TitleField)).size());
+}
+
+int LektionenAssistent::DescriptionCharsLeft() {
+  return kMaxLessonDescription - static_cast<int>(streams::Utf8ToUtf32(gui::Text(Wizard().DescriptionArea)).size());
 }
 
 std::string LektionenAssistent::StepText(int step, int kind) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,20 @@ struct WizardState {
   // Shown instead of the step text until the next click: the help of the
   // step or what keeps the wizard from going on (a localisation template).
   std::string Notice;
-  // The number the last save stored the lesson under; 0 before a save.
-  int SavedLesson = 0;
+
+  // The marks a step was left with, shown again as made when Back or
+  // Continue comes back to it in the same run.
+  struct Marks {
+    int Choice = -1;
+    int HitX = -99, HitY = -99;
+    std::array<int, 22> Selected{}, MarkX{}, MarkY{};
+  };
+  std::map<int, Marks> Made;
+  std::vector<int> CameFrom;  // the steps Continue left, the last one last: where Back leads
+  // The title and description typed for each kind (intervals, chords,
+  // melody), kept over closing and reopening until that lesson is saved.
+  std::array<std::string, 3> KeptTitle, KeptDescription;
+  int SavedLesson = 0;  // the number the last saved lesson was written under
 };
 WizardState& Wizard();
 
@@ -69,8 +82,12 @@ class LektionenAssistent {
   static void PaintCanvas();
   // The pictures and markers of the current step over its text.
   static void DrawWizardOverlay();
-  // The description's key filter: Enter and "=" never reach it.
-  static bool DescriptionFilter(int keyCode, int ch);
+  // What the last page says: the saved lesson's number, theme and level,
+  // and where the lesson browser lists it (a localisation template).
+  static std::string ReadyText(int kind, int number, int level);
+  // How many more characters the title field and description area take.
+  static int TitleCharsLeft();
+  static int DescriptionCharsLeft();
 
   // The step text of a state for a kind (a localisation template).
   static std::string StepText(int step, int kind);

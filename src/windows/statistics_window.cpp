@@ -8,6 +8,7 @@
 #include "exercises/answer_log.h"
 #include "exercises/exercise.h"
 #include "exercises/scoring.h"
+#include "lessons/lesson_file.h"
 #include "lessons/lesson_state.h"
 #include "platform/system/context.h"
 #include "platform/system/system.h"
@@ -242,14 +243,24 @@ void StatisticsWindow::FormLoad() {
 
 void StatisticsWindow::Refresh() {
   StatisticsState& s = Statistics();
-  s.Theme = static_cast<int>(CurrentTheme());
-  s.Lesson = Lesson().CurrentLesson;
+  const int theme = static_cast<int>(CurrentTheme()), lesson = Lesson().CurrentLesson;
+  const bool same = theme == s.Theme && lesson == s.Lesson;
+  const std::string shownName = s.LessonName;
+  s.Theme = theme;
+  s.Lesson = lesson;
   s.LessonName.clear();
   s.Summary = AnswerSummary{};
   if (s.Theme == 0) return;
   const std::vector<AnswerRecord> answers = ReadAnswers();
-  for (const AnswerRecord& r : answers)
-    if (r.Theme == s.Theme && r.Lesson == s.Lesson) s.LessonName = r.LessonName;
+  // The lesson's name as the lesson file has it now; a lesson no longer in
+  // it (a language switch replaced the shipped ones) by the name its
+  // answers were logged under. A reset keeps the heading: it forgets the
+  // answers, not the lesson.
+  if (s.Lesson > 0) s.LessonName = ReadLessonValue(LessonSection(static_cast<LessonKind>(s.Theme), s.Lesson), "Name");
+  if (s.LessonName.empty())
+    for (const AnswerRecord& r : answers)
+      if (r.Theme == s.Theme && r.Lesson == s.Lesson) s.LessonName = r.LessonName;
+  if (s.LessonName.empty() && same) s.LessonName = shownName;
   SummaryRequest request;
   request.Theme = s.Theme;
   request.Lesson = s.Lesson;

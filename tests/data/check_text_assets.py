@@ -365,6 +365,34 @@ def check_wizard(langs):
                                                WIZARD_TOP + (title[1] + 1) * lh <= 252):
                         fail(f"{lid} step 5: captions on lines {title} do not fit the fields")
         report(f"wizard {lid}: widest line {widest[0]:.0f} px: {widest[1]!r}")
+        # the last page, for every theme and level, and the notice shown over
+        # the answer grid (y 150) when only the either-size buttons are chosen
+        pages = [ready_text(kind, 99, level) for kind in (1, 2, 3) for level in range(1, 6)]
+        for what, tmpl, limit in [("ready", t, CANVAS_H) for t in pages] + [
+                ("either-size notice", "{{WizardOnlyEitherSize}}", PICTURE_TOP[21])]:
+            shown = localize(tmpl, table)
+            if len(wrap(shown, LABEL_FONT, 500 - WIZARD_MARGIN)) != len(shown.split("|")):
+                fail(f"{lid} {what}: a line wraps at {500 - WIZARD_MARGIN} px: {shown!r}")
+            if WIZARD_TOP + len(shown.split("|")) * lh > limit:
+                fail(f"{lid} {what}: text reaches below y {limit}")
+        # the characters left, right of the title field (x 50, width 300) and
+        # below the description (y 250, height 90) on the 630 x 380 canvas
+        left = localize("{{CharsLeft}} 1000", table)
+        if 50 + 300 + 10 + width(LABEL_FONT, left) > 630 or 250 + 90 + 3 + lh > CANVAS_H:
+            fail(f"{lid}: {left!r} does not fit beside the title field")
+
+
+READY_LEVELS = ("{{for absolut beginners}}", "{{for intermediate learner}}", "{{for avarage musician}}",
+                "{{for experienced musician}}", "{{for experts}}")
+BROWSER_FILTERS = ((0, "{{All}}"), (1, "{{Beginners}}"), (3, "{{Moderates}}"), (5, "{{Experts}}"))
+
+
+def ready_text(kind, number, level):
+    """The wizard's last page as LektionenAssistent::ReadyText builds it."""
+    theme = {1: "{{Intervalls}}", 2: "{{Chords}}", 3: "{{Melody}}"}[kind]
+    listed = [name for f, name in BROWSER_FILTERS if f == 0 or abs(level - f) < 2]
+    return ("{{Ready}}||{{WizardSavedAs}} %d:|%s, %s||{{WizardListedUnder}}|" % (number, theme, READY_LEVELS[level - 1])
+            + ", ".join("'%s'" % n for n in listed))
 
 
 # ---------------------------------------------------- canvas messages

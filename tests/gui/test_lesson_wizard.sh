@@ -2,11 +2,13 @@
 # The exercise creation wizard of the real program under Xvfb, used as a
 # teacher would: Theme, Intervals, Listening, then File, Create exercise;
 # every step answered with clicks on its lines, keys and answer cells, a
-# title with "[" and Czech letters typed, the lesson saved. The own lessons
+# title with brackets and Czech letters and a description of two lines
+# typed; from the last step Back and Back, then Continue on to save: the
+# lesson keeps every choice as made. The own lessons
 # file holds it, and it stays there under its number through a switch to
 # German and back and a restart. Then the teacher tries it: File, Open, the
 # level filter it was saved under, a click on it in the list (its page shows
-# its name), OK; the interval heard in the recording is one the
+# its name and its description's two lines), OK; the interval heard in the recording is one the
 # lesson allows: a third upwards, both notes on E major.
 set -euo pipefail
 PROGRAM="$1"
@@ -60,14 +62,23 @@ click_line 6 # the scale of step 2
 continue_to 40
 click_canvas_at 150 210
 xdotool type --delay 30 "Terzen [neu] – čeština"
+# The field takes 120 characters, what the lesson keeps: of 110 more typed,
+# 98 go in.
+xdotool type --delay 20 "$(printf 'x%.0s' $(seq 110))"
 click_canvas_at 250 290
-xdotool type --delay 30 "Dur=und Moll"
+xdotool type --delay 30 "Dur=und"
 xdotool key Return
+xdotool type --delay 30 "Moll"
 sleep 0.3
 continue_to 50
 click_line 4 # upwards
 continue_to 51
 click_line 8 # for average musicians
+continue_to 60
+# Back to the steps come from, and on again: nothing chosen is lost.
+back_to 51
+back_to 50
+continue_to 51
 continue_to 60
 continue_to 70
 wait_for_trace "^wizard: saved \[Intervall 50\]$"
@@ -94,14 +105,17 @@ for line in text.replace("\r", "").split("\n"):
         print(line[len(sys.argv[2]) + 1:])
 PYEOF
 }
+# The title as saved: as typed, up to the field's 120 characters.
+title="Terzen [neu] – čeština$(printf 'x%.0s' $(seq 98))"
 check_lesson() {
   local key want got
   while read -r key want; do
+    [ "$want" = TITLE ] && want=$title
     got=$(lesson_value "$key")
     [ "$got" = "$want" ] || fail "$1: $key of [Intervall 50] is '$got', not '$want'"
   done <<'LIST'
-Name Terzen (neu] – čeština
-Beschreibung Durund Moll
+Name TITLE
+Beschreibung Dur=und\nMoll
 Taster |5|6|
 Scala1 4
 Scala2 0|2|4|5|7|9|11
@@ -234,8 +248,8 @@ trace_mark
 click_at $((BX + 13 + 100)) $((BY + 60 + item_y))
 wait_for_next_trace "^ready: lesson 50 loaded$" 300
 wait_for_next_trace "^ready: page Lektion\.html$" 300
-grep -qF "Terzen (neu] – čeština" "$folder/Lektion.html" || fail "the page does not show the lesson's name"
-grep -qF "Durund Moll" "$folder/Lektion.html" || fail "the page does not show the lesson's description"
+grep -qF "Terzen [neu] – čeština" "$folder/Lektion.html" || fail "the page does not show the lesson's name as typed"
+grep -qF "Dur=und<br>Moll" "$folder/Lektion.html" || fail "the page does not show the description's two lines"
 
 # OK closes the browser, and the program asks the new lesson's question.
 asked_from=$(recorded_seconds "$wav")

@@ -26,3 +26,9 @@ continue_to() {
   click_at $((WX + 550)) $((WY + 422))
   wait_for_next_trace "^ready: wizard step $1$"
 }
+# back_to N: Back, then wait until the wizard shows step N.
+back_to() {
+  trace_mark
+  click_at $((WX + 400)) $((WY + 422))
+  wait_for_next_trace "^ready: wizard step $1$"
+}

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "platform/streams/streams.h"
 #include "platform/system/context.h"
 #include "platform/system/system.h"
 
@@ -28,6 +29,10 @@ std::string Localised(const std::string& text) {
   auto& loc = S().localise;
   return loc ? loc(text) : text;
 }
+
+// A text field or area holds what the user typed (or the program put there
+// for the user to edit): shown as it is, never taken for a template.
+bool HoldsUserText(const Record& r) { return r.kind == Kind::TextField || r.kind == Kind::TextArea; }
 
 void Mirror(Gadget g) {
   auto& s = S();
@@ -168,7 +173,7 @@ void SetText(Gadget g, const std::string& text) {
   Record* r = FindMutable(g);
   if (!r) return;
   r->textTemplate = text;
-  r->shownText = Localised(text);
+  r->shownText = HoldsUserText(*r) ? text : Localised(text);
   Mirror(g);
 }
 
@@ -349,6 +354,27 @@ bool KeyPasses(Gadget g, int keyCode, int ch) {
   return !r || !r->keyFilter || r->keyFilter(keyCode, ch);
 }
 
+void SetMaxChars(Gadget g, int chars) {
+  if (Record* r = FindMutable(g)) r->maxChars = std::max(chars, 0);
+}
+
+FittedText FitTyped(const std::string& before, const std::string& after, int maxChars) {
+  const std::u32string b = streams::Utf8ToUtf32(before), a = streams::Utf8ToUtf32(after);
+  // The change lies between what after shares with before at its start and
+  // at its end.
+  size_t head = 0;
+  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+  size_t tail = 0;
+  while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+  const size_t inserted = a.size() - head - tail;
+  const size_t limit = static_cast<size_t>(std::max(maxChars, 0));
+  if (maxChars <= 0 || a.size() <= limit) return {after, static_cast<int>(head + inserted)};
+  const size_t room = limit > head + tail ? limit - head - tail : 0;
+  const size_t taken = std::min(room, inserted);
+  const std::u32string fitted = a.substr(0, head + taken) + a.substr(a.size() - tail);
+  return {streams::Utf32ToUtf8(fitted), static_cast<int>(head + taken)};
+}
+
 void SetIcons(Gadget toolbar, std::shared_ptr<draw::Image> strip) {
   if (Record* r = FindMutable(toolbar)) {
     r->icons = std::move(strip);
@@ -411,7 +437,7 @@ void SetHeadlessDesktop(Rect r) { S().desktop = r; }
 
 void Relocalise() {
   for (auto& [id, r] : S().records) {
-    r.shownText = Localised(r.textTemplate);
+    if (!HoldsUserText(r)) r.shownText = Localised(r.textTemplate);
     for (size_t i = 0; i < r.itemTemplates.size() && i < r.items.size(); ++i)
       r.items[i] = Localised(r.itemTemplates[i]);
     Mirror(id);

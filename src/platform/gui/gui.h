@@ -132,6 +132,9 @@ struct Record {
   // Text field, text area: decides for each key typed whether it reaches the
   // text (key code, character); none lets every key through.
   std::function<bool(int, int)> keyFilter;
+  // Text field, text area: the most characters the user may give it; 0 for
+  // no limit.
+  int maxChars = 0;
   bool alive = true;
 };
 
@@ -197,7 +200,8 @@ std::vector<Gadget> Children(Gadget g);
 // Gadget ids in creation order.
 std::vector<Gadget> All();
 
-// Text: given as a template, shown localised, re-localised by Relocalise().
+// Text: given as a template, shown localised, re-localised by Relocalise();
+// a text field's or area's text is the user's and is shown as given.
 void SetText(Gadget g, const std::string& text);
 std::string Text(Gadget g);  // what is shown (the user may have typed it)
 void SetShape(Gadget g, Rect r);
@@ -231,6 +235,18 @@ void SetKeyFilter(Gadget g, std::function<bool(int keyCode, int ch)> filter);
 // Whether a key typed into the gadget reaches its text; backends ask before
 // letting a key in.
 bool KeyPasses(Gadget g, int keyCode, int ch);
+// The most characters the user may type or paste into a text field or area
+// (0: no limit). The program's own SetText is not limited.
+void SetMaxChars(Gadget g, int chars);
+// What a text gadget with a limit keeps when the user changed its text from
+// before to after: what was typed or pasted goes in only as far as the
+// limit leaves room, the rest of the text as it was; caret is the character
+// position just after what went in.
+struct FittedText {
+  std::string text;
+  int caret = 0;
+};
+FittedText FitTyped(const std::string& before, const std::string& after, int maxChars);
 // A toolbar's icon strip (one square icon per item), or a picture's image.
 void SetIcons(Gadget toolbar, std::shared_ptr<draw::Image> strip);
 

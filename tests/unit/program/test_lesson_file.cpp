@@ -420,29 +420,56 @@ TEST_F(LessonFileTest, TheWritersAddTheLessonToTheOwnLessonsOnly) {
 }
 
 TEST_F(LessonFileTest, TitlesAndDescriptionsAreStoredSafelyAndReadBackAsTyped) {
-  struct Case {
-    const char* typed;
-    const char* read;
-  };
-  const Case cases[] = {
-      {"[Intervall 1] takeover", "(Intervall 1] takeover"},
-      {"two\r\nlines\nName=evil", "two  lines Name=evil"},
-      {"a\ttab", "a tab"},
-      {"Čeština: žluťoučký kůň", "Čeština: žluťoučký kůň"},
+  const char* const typed[] = {
+      "[Dur]",
+      "[Intervall 1]\nName=evil\n[Akkord 1]",
+      "two\nlines, = and == too",
+      "\\n is not a line break, \\\\ two backslashes, a last \\",
+      "a\ttab and trailing blanks  ",
+      "Čeština: žluťoučký kůň",
+      "=starts with equals",
   };
   int n = kFirstOwnLesson;
-  for (const Case& c : cases) {
-    Composed().NewName = c.typed;
-    Composed().NewDescription = c.typed;
-    ASSERT_EQ(WriteChordLesson(n), "") << c.typed;
-    EXPECT_EQ(ReadLessonValue("Akkord " + std::to_string(n), "Name"), c.read);
-    EXPECT_EQ(ReadLessonValue("Akkord " + std::to_string(n), "Beschreibung"), c.read);
+  for (const char* text : typed) {
+    Composed().NewName = text;
+    Composed().NewDescription = text;
+    ASSERT_EQ(WriteChordLesson(n), "") << text;
+    const std::string section = "Akkord " + std::to_string(n);
+    EXPECT_EQ(ReadLessonValue(section, "Name"), text);
+    EXPECT_EQ(ReadLessonValue(section, "Beschreibung"), text);
+    EXPECT_EQ(ReadLessonValue(section, "Scala1"), Composed().NewScale1) << "no key was injected: " << text;
     ++n;
   }
-  EXPECT_EQ(ReadLessonValue("Akkord 51", "Scala1"), Composed().NewScale1) << "no key was injected";
-  // Long texts are cut, never inside a character.
-  EXPECT_EQ(LessonText(std::string(200, 'x'), kMaxLessonName).size(), kMaxLessonName);
-  EXPECT_EQ(LessonText("ab" + std::string("č"), 3), "ab");
+  // Every lesson stays one section whose keys are its own.
+  const std::string file = ReadFile(OwnLessonFilePath());
+  EXPECT_EQ(file.find("\n["), file.find("\n[Akkord 51]")) << file;
+  EXPECT_EQ(file.find("\nName=evil"), std::string::npos) << file;
+  // A CR LF from the text area is one line break.
+  EXPECT_EQ(LessonTextAsTyped(LessonText("a\r\nb\rc")), "a\nb\nc");
+}
+
+TEST_F(LessonFileTest, OlderOwnLessonsAndTheShippedOnesReadAsBefore) {
+  // Written before there were escapes: a "[" stored as "(", a backslash as
+  // it was typed.
+  testing::WriteFile(OwnLessonFilePath(), Crlf("[Intervall 50]\nName=(Dur] C:\\Musik\\x\nBeschreibung=a = b\n"));
+  IniClass::UpdateIniFile(OwnLessonFilePath());
+  EXPECT_EQ(ReadLessonValue("Intervall 50", "Name"), "(Dur] C:\\Musik\\x");
+  EXPECT_EQ(ReadLessonValue("Intervall 50", "Beschreibung"), "a = b");
+  for (const char* set : {"Lektionen.ini.de", "Lektionen.ini.en", "LektionenVoll.ini.de"}) {
+    InstallLessonFile(ArchiveEntry(set));
+    const std::string text = IniClass::Lade(LessonFilePath()).Text;
+    size_t names = 0;
+    for (size_t at = text.find("\nName="); at != std::string::npos; at = text.find("\nName=", at + 1)) {
+      const size_t start = at + 6, end = text.find_first_of("\r\n", start);
+      const std::string stored = text.substr(start, end - start);
+      const size_t before = text.rfind("\n[", at);
+      const size_t header = before == std::string::npos ? 0 : before + 1;  // the "[" of the lesson's section
+      const std::string section = text.substr(header + 1, text.find(']', header) - header - 1);
+      EXPECT_EQ(ReadLessonValue(section, "Name"), stored) << set << " [" << section << "]";
+      ++names;
+    }
+    EXPECT_GT(names, 5u) << set;
+  }
 }
 
 TEST_F(LessonFileTest, ALessonIsNeverOverwrittenAndAFailedWriteIsTold) {

@@ -136,5 +136,22 @@ TEST_F(WizardMenuTest, ClicksOnTheWizardNeverReachTheExerciseScreen) {
   Send(EventKind::MouseUp, Wizard().Canvas, 2, hitX, hitY);
 }
 
+TEST_F(WizardMenuTest, ClosingAndReopeningKeepsTheTypedTitleOfEachTheme) {
+  Command(MDI::MENU_INTERVALL);
+  Command(MDI::MENU_CREATE);
+  gui::SetText(Wizard().TitleField, "Terzen [neu]");
+  gui::SetText(Wizard().DescriptionArea, "Dur\nund Moll");
+  Send(EventKind::WindowClose, Wizard().Window);
+  Command(MDI::MENU_AKKORD);
+  Command(MDI::MENU_CREATE);
+  EXPECT_EQ(gui::Text(Wizard().TitleField), "");
+  Send(EventKind::WindowClose, Wizard().Window);
+  Command(MDI::MENU_INTERVALL);
+  Command(MDI::MENU_CREATE);
+  EXPECT_EQ(Wizard().WizardStep, 0);
+  EXPECT_EQ(gui::Text(Wizard().TitleField), "Terzen [neu]");
+  EXPECT_EQ(gui::Text(Wizard().DescriptionArea), "Dur\nund Moll");
+}
+
 }  // namespace
 }  // namespace zelvio

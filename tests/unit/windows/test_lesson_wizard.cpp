@@ -257,7 +257,7 @@ TEST_F(WizardTest, TheProgressRunsFromTheIntroToReady) {
   EXPECT_EQ(bar->value, 1);
   ShowAt(70);
   EXPECT_EQ(bar->value, bar->rangeMax);
-  EXPECT_EQ(Shown(), "Ready");
+  EXPECT_EQ(Shown().rfind("Ready", 0), 0u) << Shown();
   Continue();
   EXPECT_FALSE(gui::Visible(W().Window));
   EXPECT_TRUE(gui::Enabled(Windows().MainWindow));
@@ -283,15 +283,22 @@ TEST_F(WizardTest, BackFromStepSixShowsTheTypedTitleAndDescription) {
   EXPECT_FALSE(gui::Visible(W().TitleField));
 }
 
-TEST_F(WizardTest, TheDescriptionTakesNeitherEnterNorEquals) {
-  struct Case {
-    int code, ch;
-    bool description, title;
-  };
-  for (const Case& c : std::vector<Case>{{13, 13, false, true}, {61, '=', false, true}, {65, 'a', true, true}}) {
-    EXPECT_EQ(gui::KeyPasses(W().DescriptionArea, c.code, c.ch), c.description) << c.ch;
-    EXPECT_EQ(gui::KeyPasses(W().TitleField, c.code, c.ch), c.title) << c.ch;
-  }
+TEST_F(WizardTest, TheFieldsTakeLineBreaksAndEqualsUpToWhatIsKept) {
+  for (gui::Gadget field : {W().TitleField, W().DescriptionArea})
+    for (auto [code, ch] : std::vector<std::pair<int, int>>{{13, 13}, {61, '='}, {65, 'a'}, {91, '['}})
+      EXPECT_TRUE(gui::KeyPasses(field, code, ch)) << ch;
+  EXPECT_EQ(gui::Find(W().TitleField)->maxChars, kMaxLessonName);
+  EXPECT_EQ(gui::Find(W().DescriptionArea)->maxChars, kMaxLessonDescription);
+  // What is left is counted in characters, not bytes, and drawn beside the
+  // fields.
+  ShowAt(40);
+  gui::SetText(W().TitleField, "čeština");
+  gui::SetText(W().DescriptionArea, std::string(990, 'x'));
+  EXPECT_EQ(LA::TitleCharsLeft(), kMaxLessonName - 7);
+  EXPECT_EQ(LA::DescriptionCharsLeft(), 10);
+  // A title typed as a language token stays the teacher's text.
+  gui::SetText(W().TitleField, "{{Back}}");
+  EXPECT_EQ(gui::Text(W().TitleField), "{{Back}}");
 }
 
 TEST_F(WizardTest, SavedLessonsHoldWhatWasChosen) {
@@ -308,21 +315,21 @@ TEST_F(WizardTest, SavedLessonsHoldWhatWasChosen) {
        4,
        "[Intervall 50]\nTaster=|1|2|3|5|6|8|9|10|11|12|14|15|17|\nScala1=0|1|2|3|4|5|6|7|8|9|10|11\n"
        "Scala2=0|2|4|5|7|9|11\nScala3=0|2|4|5|7|9|11\nSchwer=1\nLevel=1\nRichtung=3\n"
-       "Beschreibung=Dur und Moll\nName=Terzen (neu] – čeština\n"},
+       "Beschreibung=Dur\\nund = Moll\nName=Terzen [neu] – čeština\n"},
       {2,
        {},
        10,
        12,
        "[Akkord 50]\nTaster=|1|2|3|4|5|6|7|8|9|10|11|12|13|\nScala1=0|1|2|3|4|5|6|7|8|9|10|11\n"
        "Scala2=0|2|4|5|7|9|11\nScala3=0|2|4|5|7|9|11\nSchwer=5\nLevel=5\nRichtung=2\n"
-       "Beschreibung=Dur und Moll\nName=Terzen (neu] – čeština\n"},
+       "Beschreibung=Dur\\nund = Moll\nName=Terzen [neu] – čeština\n"},
       {3,
        {1, 2},
        6,
        8,
        "[Melodie 50]\nTaster=|2|3|\nScala1=0|1|2|3|4|5|6|7|8|9|10|11\n"
        "Scala2=0|2|4|5|7|9|11\nScala3=0|2|4|5|7|9|11\nSchwer=3\nLevel=3\nRichtung=0\n"
-       "Beschreibung=Dur und Moll\nAnzahl=4\nSchnell=0\nShuffle=0\nName=Terzen (neu] – čeština\n"},
+       "Beschreibung=Dur\\nund = Moll\nAnzahl=4\nSchnell=0\nShuffle=0\nName=Terzen [neu] – čeština\n"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(DataFolder() + "EigeneLektionen.ini");
@@ -346,7 +353,7 @@ TEST_F(WizardTest, SavedLessonsHoldWhatWasChosen) {
     ClickLine(6);
     Continue();  // the same scale
     gui::SetText(W().TitleField, "Terzen [neu] – čeština");
-    gui::SetText(W().DescriptionArea, "Dur und Moll");
+    gui::SetText(W().DescriptionArea, "Dur\nund = Moll");
     Continue();
     ClickLine(c.directionLine);
     Continue();
@@ -356,15 +363,149 @@ TEST_F(WizardTest, SavedLessonsHoldWhatWasChosen) {
     Continue();
     EXPECT_EQ(W().WizardStep, 70) << c.kind << ": " << Shown();
     EXPECT_EQ(OwnLessons(), c.expected) << c.kind;
+    const std::string section = LessonSection(static_cast<LessonKind>(c.kind), 50);
+    EXPECT_EQ(ReadLessonValue(section, "Name"), "Terzen [neu] – čeština");
+    EXPECT_EQ(ReadLessonValue(section, "Beschreibung"), "Dur\nund = Moll");
   }
 }
 
-TEST_F(WizardTest, AnEmptyTitleNamesTheLessonByItsNumber) {
+TEST_F(WizardTest, AnEmptyTitleNamesTheLessonByItsNumberInTheLanguage) {
+  const std::vector<std::pair<int, const char*>> cases = {{0, "Lesson 50"}, {1, "Lektion 51"}, {2, "Lekce 52"}};
+  for (const auto& [language, name] : cases) {
+    SetCurrentLanguage(language);
+    Composed() = ComposedLesson{"", "", "|3|", "0", "0|2|4|5|7|9|11", "0|2|4|5|7|9|11", 0, 1, 2, 0};
+    ShowAt(60);
+    gui::SetText(W().TitleField, "   ");
+    Continue();
+    ASSERT_EQ(W().WizardStep, 70);
+    EXPECT_EQ(ReadLessonValue("Intervall " + std::to_string(W().SavedLesson), "Name"), name);
+  }
+}
+
+TEST_F(WizardTest, TheLastPageNamesTheLessonAndWhereTheBrowserListsIt) {
+  struct Case {
+    int kind, levelLine;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {1, 6,
+       "Ready||The new lesson is saved as number 50:|Intervals, for intermediate learners||The lesson browser "
+       "('Change exercise...')|lists it for this theme under:|'All', 'Beginners', 'Moderates'"},
+      {2, 12,
+       "Ready||The new lesson is saved as number 50:|Chords, for experts||The lesson browser ('Change "
+       "exercise...')|lists it for this theme under:|'All', 'Experts'"},
+  };
+  for (const Case& c : cases) {
+    Captions(c.kind);
+    Composed() = ComposedLesson{"Neu", "", "|3|", "0", "0|2|4|5|7|9|11", "0|2|4|5|7|9|11", 0, 1, 1, 0};
+    ShowAt(51, c.kind);
+    ClickLine(c.levelLine);
+    Continue();
+    Continue();
+    ASSERT_EQ(W().WizardStep, 70) << Shown();
+    EXPECT_EQ(W().SavedLesson, 50);
+    EXPECT_EQ(Shown(), c.text);
+  }
+}
+
+TEST_F(WizardTest, BackAndContinueShowEveryChoiceAsMade) {
+  // Up to step 8 over a key note of its own, a scale of its own, chosen
+  // answers and a scale of their own, then back to the start and on again.
+  LA::ShowAs(1, "");
+  Continue();
+  ClickLine(6);
+  Continue();  // a certain key note
+  ClickKey(9);
+  Continue();
+  ClickLine(13);
+  Continue();  // a scale of its own
+  for (int key : {0, 3, 7}) ClickKey(key);
+  Continue();
+  ClickLine(6);
+  Continue();  // chosen answers
+  for (int cell : {2, 4, 11}) ClickCell(cell);
+  Continue();
+  ClickLine(8);
+  Continue();  // a scale of their own
+  for (int key : {0, 5}) ClickKey(key);
+  Continue();
+  Continue();  // title and description
+  ClickLine(10);
+  Continue();  // simultaneously
+  ClickLine(4);
+  Continue();  // for absolute beginners
+  ASSERT_EQ(W().WizardStep, 60);
+
+  struct Marked {
+    int step, choice;
+    std::vector<int> toggled;
+  };
+  const std::vector<Marked> back = {{51, 4, {}},  {50, 10, {}},         {40, -1, {}}, {31, 5, {0, 5}},
+                                    {30, 8, {}},  {21, 11, {2, 4, 11}}, {20, 6, {}},  {11, 7, {0, 3, 7}},
+                                    {10, 13, {}}, {2, 9, {}},           {1, 6, {}},   {0, -1, {}}};
+  auto toggled = [] {
+    std::vector<int> on;
+    for (int i = 0; i < 21; ++i)
+      if (W().WizardSelected[static_cast<size_t>(i)] > 0) on.push_back(i);
+    return on;
+  };
+  for (const Marked& b : back) {
+    Back();
+    EXPECT_EQ(W().WizardStep, b.step);
+    EXPECT_EQ(W().WizardChoice, b.choice) << b.step;
+    EXPECT_EQ(toggled(), b.toggled) << b.step;
+  }
+  EXPECT_EQ(W().WizardHitX, -99);
+  Continue();
+  Continue();
+  EXPECT_EQ(W().WizardStep, 2);
+  EXPECT_NE(W().WizardHitX, -99) << "the key's marker is back";
+  for (auto it = back.rbegin() + 2; it != back.rend(); ++it) {
+    EXPECT_EQ(W().WizardStep, it->step);
+    EXPECT_EQ(W().WizardChoice, it->choice) << it->step;
+    EXPECT_EQ(toggled(), it->toggled) << it->step;
+    Continue();
+  }
+  ASSERT_EQ(W().WizardStep, 60);
+  Continue();
+  ASSERT_EQ(W().WizardStep, 70) << Shown();
+  EXPECT_EQ(ReadLessonValue("Intervall 50", "Scala1"), "9");
+  EXPECT_EQ(ReadLessonValue("Intervall 50", "Scala2"), " 0|3|7|");
+  EXPECT_EQ(ReadLessonValue("Intervall 50", "Taster"), "|3|5|12|");
+  EXPECT_EQ(ReadLessonValue("Intervall 50", "Scala3"), " 0|5|");
+  EXPECT_EQ(ReadLessonValue("Intervall 50", "Richtung"), "2");
+  EXPECT_EQ(ReadLessonValue("Intervall 50", "Level"), "1");
+  // The saved lesson stays saved: Back on the last page goes nowhere.
+  Back();
+  EXPECT_EQ(W().WizardStep, 70);
+  // The next run chooses afresh.
+  LA::ShowAs(1, "");
+  Continue();
+  EXPECT_EQ(W().WizardChoice, LA::DefaultLine(1));
+}
+
+TEST_F(WizardTest, TitleAndDescriptionStayWithTheirKindUntilSaved) {
+  ShowAt(40, 1);
+  gui::SetText(W().TitleField, "Terzen");
+  gui::SetText(W().DescriptionArea, "groß\nund klein");
+  HideAndReturn(W().Window);  // closed with Escape
+  ShowAt(40, 2);
+  EXPECT_EQ(gui::Text(W().TitleField), "") << "a chord lesson has its own";
+  gui::SetText(W().TitleField, "Dreiklänge");
+  ShowAt(40, 1);
+  EXPECT_EQ(gui::Text(W().TitleField), "Terzen");
+  EXPECT_EQ(gui::Text(W().DescriptionArea), "groß\nund klein");
   Composed() = ComposedLesson{"", "", "|3|", "0", "0|2|4|5|7|9|11", "0|2|4|5|7|9|11", 0, 1, 1, 0};
-  ShowAt(60);
+  W().WizardStep = 60;
+  LA::ShowAssiForWas();
   Continue();
   ASSERT_EQ(W().WizardStep, 70);
-  EXPECT_EQ(ReadLessonValue("Intervall 50", "Name"), "Lektion + 50");
+  EXPECT_EQ(ReadLessonValue("Intervall 50", "Name"), "Terzen");
+  ShowAt(40, 1);
+  EXPECT_EQ(gui::Text(W().TitleField), "") << "saved: the next lesson starts untitled";
+  EXPECT_EQ(gui::Text(W().DescriptionArea), "");
+  ShowAt(40, 2);
+  EXPECT_EQ(gui::Text(W().TitleField), "Dreiklänge");
 }
 
 TEST_F(WizardTest, StepOneBWithoutAKeyAsksForOne) {
@@ -403,19 +544,70 @@ TEST_F(WizardTest, ALessonWithNothingToAskIsNotSaved) {
     const char* buttons;
     const char* scale2;
     const char* scale3;
+    const char* notice;
   };
-  for (const Case& c : std::vector<Case>{{"only multi-buttons", "|4|7|", "0|2|4", "0|2|4"},
-                                         {"no answer fits the notes", "|3|", "0", "0"}}) {
+  for (const Case& c : std::vector<Case>{{"only multi-buttons", "|4|7|", "0|2|4", "0|2|4", "{{WizardOnlyEitherSize}}"},
+                                         {"no answer fits the notes", "|3|", "0", "0", "{{WizardNotPlayable}}"}}) {
     Composed() = ComposedLesson{"Neu", "", c.buttons, "0", c.scale2, c.scale3, 0, 1, 1, 0};
     ShowAt(60);
     Continue();
     EXPECT_EQ(W().WizardStep, 60) << c.what;
-    EXPECT_EQ(Shown(), LocalizeString("{{WizardNotPlayable}}")) << c.what;
+    EXPECT_EQ(Shown(), LocalizeString(c.notice)) << c.what;
     EXPECT_EQ(OwnLessons(), "") << c.what;
   }
   // Going back and on again shows the step once more.
   Back();
   EXPECT_EQ(Shown(), LocalizeString(LA::StepText(50, 1)));
+}
+
+TEST_F(WizardTest, TheEitherSizeButtonsAloneAreRefusedWhereTheyAreChosen) {
+  // Cells 3, 6, 12 and 15 are Second, Third, Sixth and Seventh.
+  ShowAt(21);
+  for (int cell : {3, 6, 12, 15}) ClickCell(cell);
+  Continue();
+  EXPECT_EQ(W().WizardStep, 21);
+  EXPECT_EQ(Shown(), LocalizeString("{{WizardOnlyEitherSize}}"));
+  EXPECT_NE(Shown().find("Second, Third, Sixth and Seventh"), std::string::npos) << Shown();
+  ClickCell(4);  // the major third, which the Third stands for too
+  Continue();
+  EXPECT_EQ(W().WizardStep, 30);
+  EXPECT_EQ(Composed().NewButtons, "|4|5|7|13|16|");
+}
+
+TEST_F(WizardTest, TheGridShowsOnlyAnswersWithTheirCaptionsCentred) {
+  // The ink of a caption and the face of cell i.
+  auto inkBox = [](int cell) {
+    const int x0 = LA::kGridX + (cell / 5) * LA::kCellW + 7, y0 = LA::kGridY + (cell % 5) * LA::kCellH + 4;
+    int left = 9999, right = -1, top = 9999, bottom = -1;
+    const draw::Framebuffer& fb = gui::FrameOf(W().Canvas);
+    for (int y = y0; y < y0 + 38; ++y)
+      for (int x = x0; x < x0 + 137; ++x)
+        if (const draw::Rgba c = fb.Pixel(x, y); c.r < 90 && c.g < 90 && c.b < 90) {
+          left = std::min(left, x), right = std::max(right, x);
+          top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    return std::array<int, 6>{left, right, top, bottom, x0 + 137 / 2, y0 + 38 / 2};
+  };
+  auto cellPixel = [](int cell) {
+    return gui::FrameOf(W().Canvas)
+        .Pixel(LA::kGridX + (cell / 5) * LA::kCellW + 70, LA::kGridY + (cell % 5) * LA::kCellH + 8);
+  };
+  const draw::Rgba background{255, 245, 235, 255};
+  for (int kind : {1, 2}) {
+    Captions(kind);
+    ShowAt(21, kind);
+    W().WizardText.PText = W().WizardText.AktText = "";
+    LA::PaintCanvas();
+    const int cells = kind == 2 ? 13 : 17;
+    for (int cell = 0; cell < 17; ++cell) {
+      EXPECT_EQ(cellPixel(cell) == background, cell >= cells) << "kind " << kind << " cell " << cell;
+      if (cell >= cells) continue;
+      const auto [left, right, top, bottom, cx, cy] = inkBox(cell);
+      ASSERT_GE(right, left) << "no caption in cell " << cell;
+      EXPECT_NEAR((left + right) / 2, cx, 3) << "kind " << kind << " cell " << cell;
+      EXPECT_NEAR((top + bottom) / 2, cy, 3) << "kind " << kind << " cell " << cell;
+    }
+  }
 }
 
 TEST_F(WizardTest, AWriterProblemIsShownAndTheStepStays) {

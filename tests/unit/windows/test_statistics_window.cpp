@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "config/ini.h"
 #include "exercises/answer_log.h"
+#include "lessons/lesson_file.h"
 #include "lessons/lesson_state.h"
 #include "platform/gui/gui.h"
 #include "screen/answer_buttons.h"
@@ -85,7 +87,7 @@ TEST_F(StatisticsWindowTest, ShownOverTheMainWindowAndFitsASmallScreen) {
   ShowAndPaint();
   EXPECT_TRUE(gui::Visible(S().Window));
   EXPECT_FALSE(gui::Enabled(Windows().MainWindow));
-  EXPECT_EQ(S().LessonName, "Fifths\tand fourths");
+  EXPECT_EQ(S().LessonName, ReadLessonValue("Intervall 3", "Name")) << "the lesson's name as the lesson file has it";
   EXPECT_EQ(S().Summary.Today.Total(), 2);
   EXPECT_EQ(S().Summary.AllTime.Total(), 5);
 
@@ -184,6 +186,26 @@ TEST_F(StatisticsWindowTest, ResetAsksOnceMoreThenTakesBackTheLessonsAnswers) {
   // The other lesson keeps its answer.
   ASSERT_EQ(ReadAnswers().size(), 1u);
   EXPECT_EQ(ReadAnswers()[0].Lesson, 4);
+}
+
+TEST_F(StatisticsWindowTest, TheHeadingKeepsTheLessonsNameAfterAReset) {
+  struct Case {
+    const char* lessonFile;  // the shipped lessons, or null for none naming lesson 3
+    const char* name;
+  };
+  // The name the answers were logged under first: the reset takes those.
+  for (const Case& c : {Case{nullptr, "Fifths\tand fourths"},
+                        Case{"[Intervall 3]\r\nName=Quinten [und] Quarten\r\n", "Quinten [und] Quarten"}}) {
+    testing::WriteFile(LessonFilePath(), c.lessonFile ? c.lessonFile : "");
+    IniClass::UpdateIniFile(LessonFilePath());
+    ShowAndPaint();
+    EXPECT_EQ(S().LessonName, c.name);
+    SW::Event(S().ResetButton);
+    SW::Event(S().ResetButton);
+    ASSERT_EQ(S().Summary.AllTime.Total(), 0);
+    EXPECT_EQ(S().LessonName, c.name) << "after the reset";
+    SW::Event(S().OkButton);
+  }
 }
 
 TEST_F(StatisticsWindowTest, LeavingTheWindowForgetsAHalfDoneReset) {

@@ -508,7 +508,21 @@ class WxBackend : public Backend {
       });
     } else if constexpr (std::is_same_v<T, wxTextCtrl>) {
       w->Bind(wxEVT_TEXT, [g, w](wxCommandEvent&) {
-        if (Record* r = FindMutable(g)) r->textTemplate = r->shownText = U(w->GetValue());
+        if (Record* r = FindMutable(g)) {
+          std::string now = U(w->GetValue());
+          if (r->maxChars > 0) {
+            // More than the gadget takes: what was typed or pasted goes in
+            // only as far as there is room.
+            const FittedText fitted = FitTyped(r->shownText, now, r->maxChars);
+            if (fitted.text != now) {
+              now = fitted.text;
+              w->ChangeValue(W(now));
+              w->SetInsertionPoint(fitted.caret);
+              wxBell();
+            }
+          }
+          r->textTemplate = r->shownText = now;
+        }
         Dispatch(Event{EventKind::GadgetAction, g, 0, 0, 0});
       });
       // A key the gadget's filter refuses never reaches GTK: Enter is
