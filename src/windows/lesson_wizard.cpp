@@ -206,10 +206,9 @@ std::string Save() {
   // The first free number as this copy knows it; the writer moves on to the
   // next free one when another copy of the program took it meanwhile, and
   // names an untitled lesson after the number it got.
-  const WrittenLesson written =
-      WriteComposedLesson(kind, FreeLessonNumber(KindWord(w.Kind)), [](int number) {
-        return LocalizeString("{{UntitledLesson}}") + " " + std::to_string(number);
-      });
+  const WrittenLesson written = WriteComposedLesson(kind, FreeLessonNumber(KindWord(w.Kind)), [](int number) {
+    return LocalizeString("{{UntitledLesson}}") + " " + std::to_string(number);
+  });
   const std::string& result = written.Problem;
   const int number = written.Number;
   w.SavedLesson = result.empty() ? number : 0;
