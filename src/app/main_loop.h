@@ -8,10 +8,13 @@
 namespace zelvio {
 
 // Dispatches one event of the toolkit's queue, then runs the fine timer
-// only if notes are queued.
+// only if notes are queued or a MIDI input port is open.
 void HandleEvent(const gui::Event& e);
 void HandleOneEvent(const gui::Event& e);
 void KeepFineTimer();
+// The fine timer's interval now: 5 ms while notes are queued, 10 ms while a
+// MIDI input port is open, else 0 (stopped).
+int FineTimerMs();
 // After every event: the tick comes every 50 ms, or only when the practice
 // clock's second changes while a second of ticks has changed nothing and
 // nothing sounds, is held or is waited for.
@@ -20,6 +23,8 @@ void KeepTickRate(const gui::Event& e);
 int QuietTickInterval(std::int64_t now, std::int64_t practiceEnd);
 // The work of one timer tick.
 void TickUpdate();
+// The work of one fine timer tick: due notes, and a note of the MIDI keyboard.
+void FineTickUpdate();
 // A key pressed over the main window: Escape stops the playback, the
 // exercise's keys act as their controls (ExerciseKey).
 void MainWindowKey(int key);

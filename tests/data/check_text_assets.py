@@ -388,7 +388,7 @@ def check_messages(langs):
                                                                   17, 18, 19, 20)]
         samples += [localize("{{Phrase2}}", table), localize("{{Phrase2}} '{{next}}'!", table)]
         samples += [localize("{{%s}}" % k, table) for k in ("AnswerShown", "AudioInNoDetector", "AudioInNoDevice",
-                                                           "AudioInOutOfRange", "AudioInOutOfTune")]
+                                                           "AudioInOutOfRange", "AudioInOutOfTune", "MidiInNoDevice")]
         samples.append(localize("{{AnswerLogKeptAside}}", table).replace("%s", "Answers.log.bad-20240503-140509"))
         samples += [localize("{{Phrase15}}", table) + "(<39%)", localize("{{Phrase9}}", table) + " (<39%)"]
         for name, d in itertools.product(ints, dirs):
