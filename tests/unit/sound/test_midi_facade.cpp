@@ -310,6 +310,8 @@ TEST(MidiWithoutASystem, EveryCallReturnsQuietly) {
   const char* old = std::getenv("JACK_DEFAULT_SERVER");
   const std::string saved = old ? old : "";
   setenv("JACK_DEFAULT_SERVER", "zelvio-unit-test-no-such-server", 1);
+  // Nor print: a missing MIDI system is a normal case, asked for every tick.
+  ::testing::internal::CaptureStderr();
   EXPECT_NO_THROW({
     MIDI::StartUp();
     MIDI::OutPortExists();
@@ -322,7 +324,9 @@ TEST(MidiWithoutASystem, EveryCallReturnsQuietly) {
     MIDI::SendProgrammChange(1, 0);
     MIDI::Receive();
     MIDI::GetNextMessage();
+    for (int i = 0; i < 5; ++i) MIDI::InPortExists();
   });
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_GE(Midi().MidiOutState, 1);
   EXPECT_GE(Midi().MidiInState, 1);
   ResetSoundState();
