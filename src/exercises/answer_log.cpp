@@ -228,30 +228,53 @@ std::string NameStamp(const sys::LocalTime& t) {
   return text;
 }
 
-// Gives the file at path a second name ("Answers.log.bad-20240503-140509",
-// with "-2", "-3", ... when taken) that never replaces another file; with
-// moving, the file leaves path. The new name, or "" when none was made.
-std::string NameAside(const std::string& path, const char* tag, bool moving) {
-  const std::string base = path + "." + tag + "-" + NameStamp(sys::Now());
-  constexpr int kTries = 100;
-  for (int n = 1; n <= kTries; ++n) {
-    const std::string aside = n == 1 ? base : base + "-" + std::to_string(n);
-    if (::link(path.c_str(), aside.c_str()) == 0) {
-      if (moving && ::unlink(path.c_str()) != 0) {
-        ::unlink(aside.c_str());
-        return "";
-      }
-      return aside;
-    }
+// The names beside the log for a file kept aside:
+// "Answers.log.bad-20240503-140509", then with "-2", "-3", ... after it.
+constexpr int kAsideNames = 100;
+std::string AsideName(const std::string& path, const char* tag, const sys::LocalTime& when, int n) {
+  const std::string base = path + "." + tag + "-" + NameStamp(when);
+  return n == 1 ? base : base + "-" + std::to_string(n);
+}
+
+// Moves the file at path to the first free name beside it: never over
+// another file. The new name, or "" when it could not be moved.
+std::string MoveAside(const std::string& path, const char* tag) {
+  const sys::LocalTime when = sys::Now();
+  for (int n = 1; n <= kAsideNames; ++n) {
+    const std::string aside = AsideName(path, tag, when, n);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
     if (errno == EEXIST) continue;
-    // A file system without hard links: a rename that refuses to replace.
-    if (!moving || ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return "";
+    // A file system that cannot refuse to replace in a rename: a second
+    // name, which cannot replace either, then the first one goes.
+    if (::link(path.c_str(), aside.c_str()) != 0) {
       if (errno == EEXIST) continue;
       return "";
     }
-    return aside;
+    if (::unlink(path.c_str()) == 0) return aside;
+    ::unlink(aside.c_str());
+    return "";
   }
   return "";
+}
+
+// Writes bytes to a new file at the first free name beside the log, synced
+// to the disk; false when none could be written.
+bool CopyAside(const std::string& path, const char* tag, std::string_view bytes) {
+  const sys::LocalTime when = sys::Now();
+  for (int n = 1; n <= kAsideNames; ++n) {
+    const std::string aside = AsideName(path, tag, when, n);
+    FileHandle file(::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (file.Get() < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    const bool written = WriteAll(file.Get(), bytes) && ::fdatasync(file.Get()) == 0;
+    if (file.Close() && written) return true;
+    ::unlink(aside.c_str());
+    return false;
+  }
+  return false;
 }
 
 // A log in UTF-16 (saved so by an editor) is rewritten as UTF-8 in one
@@ -262,18 +285,16 @@ bool ConvertToUtf8(const std::string& path, int fd, const LogForm& form) {
   if (::fstat(fd, &st) != 0) return false;
   // A log this large is no student's: it is kept aside as unreadable.
   if (static_cast<size_t>(st.st_size) > 4 * kAnswerLogReadLimit) return false;
-  Utf16Decoder decoder(form.encoding == Encoding::Utf16Be);
-  std::string text;
-  std::vector<char> chunk(kReadChunk);
-  for (off_t at = static_cast<off_t>(form.start); at < st.st_size;) {
-    const ssize_t got = ::pread(fd, chunk.data(), chunk.size(), at);
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  for (size_t at = 0; at < bytes.size();) {
+    const ssize_t got = ::pread(fd, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;
-    at += got;
-    text += decoder.Decode(std::string_view(chunk.data(), static_cast<size_t>(got)));
+    at += static_cast<size_t>(got);
   }
-  if (NameAside(path, "utf16", false).empty()) return false;
-  return streams::WriteBytes(path, text);
+  const std::string text =
+      Utf16Decoder(form.encoding == Encoding::Utf16Be).Decode(std::string_view(bytes).substr(form.start));
+  return CopyAside(path, "utf16", bytes) && streams::WriteBytes(path, text);
 }
 
 // Appends one record line, with the header before it in a new log and a
@@ -302,7 +323,7 @@ bool AppendLine(const std::string& path, const std::string& line) {
     // Not a log a reader would read: kept aside under a name of its own,
     // never over an earlier one, and the student is told where.
     file.Close();
-    std::string aside = NameAside(path, "bad", true);
+    std::string aside = MoveAside(path, "bad");
     if (aside.empty()) return false;
     AnswerLog().KeptAside = std::move(aside);
     file.Replace(OpenPlainFile(path, O_RDWR | O_APPEND | O_CREAT));

@@ -298,6 +298,18 @@ TEST_F(AnswerLogTest, ALogSavedByAnEditorIsReadAndWrittenOn) {
   }
 }
 
+TEST_F(AnswerLogTest, AConvertedLogsCopyNeverReplacesAnEarlierOne) {
+  sys::InstallLocalTime([] { return sys::LocalTime{2024, 5, 3, 14, 5, 9}; });
+  const std::string earlier = DataFolder() + "Answers.log.utf16-20240503-140509";
+  WriteFile(earlier, "an earlier copy");
+  const std::string saved = InForm(Header() + AnswerLine(Answer(1, 3, "7", "7", true)), "utf-16le");
+  WriteFile(Log(), saved);
+  ASSERT_TRUE(AppendAnswer(Answer(1, 3, "4", "4", true)));
+  ExpectSame(ReadAnswers(), {Answer(1, 3, "7", "7", true), Answer(1, 3, "4", "4", true)});
+  EXPECT_EQ(ReadFile(earlier), "an earlier copy");
+  EXPECT_EQ(ReadFile(earlier + "-2"), saved);
+}
+
 TEST_F(AnswerLogTest, ATornRecordOfACrlfLogIsEndedInItsForm) {
   WriteFile(Log(),
             InForm(Header() + AnswerLine(Answer(1, 3, "7", "7", true)), "crlf") + "A\t2024-05-03 10:00:00\t1\t3");
