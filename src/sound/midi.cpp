@@ -14,6 +14,9 @@ constexpr unsigned kInputQueueLimit = 100;
 // The most messages one poll moves into MidiRing: far more than a player
 // sends between two polls, and a flood cannot hold the program up.
 constexpr int kMessagesPerPoll = 4 * kInputQueueLimit;
+// What MidiRing holds at most: a device flooding the port with notes faster
+// than they are entered costs no more memory; the oldest give way.
+constexpr std::size_t kRingLimit = 4096;
 
 struct FacadeWiring {
   midi::System* system = nullptr;
@@ -176,6 +179,7 @@ void MIDI::Receive() {
     if (bytes.size() > 2) message.Volume = bytes[2];
     Trace("MIDI in: " + std::to_string(bytes[0]) + " " + std::to_string(message.Note) + " " +
           std::to_string(message.Volume));
+    if (m.MidiRing.size() >= kRingLimit) m.MidiRing.pop_front();
     m.MidiRing.push_back(message);
   }
 }

@@ -233,6 +233,12 @@ TEST_F(MidiFacadeTest, AFloodIsTakenInBoundedPolls) {
   EXPECT_LT(first, 1000);
   while (!In().incoming.empty()) MIDI::Receive();
   EXPECT_EQ(MIDI::IsAnyMessage(), 1000);
+  // Nobody taking them: the ring keeps the newest 4096.
+  for (int i = 0; i < 5000; ++i) In().incoming.push_back({0x90, static_cast<unsigned char>(i % 128), 90});
+  while (!In().incoming.empty()) MIDI::Receive();
+  EXPECT_EQ(MIDI::IsAnyMessage(), 4096);
+  // Of 1000 + 5000 the first 1904 gave way: the oldest left is new message 904.
+  EXPECT_EQ(MIDI::GetNextMessage().Note, 904 % 128);
 }
 
 // A keyboard that sends clock: the port drops it, so its queue (of the
