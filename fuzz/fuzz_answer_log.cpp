@@ -1,7 +1,10 @@
 // The answer log read from any bytes: what is read is written back alike,
 // and an answer appended to the file is read back after what was there (or
-// alone, when the file was no log and had to be kept aside); the figures of
-// every theme are made of what was read.
+// alone, when the file was no log and was kept aside whole); the figures
+// of every theme are made of what was read.
+#include <dirent.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -48,7 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   next.Given = "60 62";
   Check(AppendAnswerTo(path, next), "an answer is appended");
   const std::vector<AnswerRecord> after = ReadAnswers(path);
-  std::vector<AnswerRecord> expected = streams::FileExists(path + ".bad") ? std::vector<AnswerRecord>{} : read;
+  // A file that was no log is kept aside whole, and the new log holds only
+  // the answer appended.
+  const std::string aside = TakeKeptAsideLog();
+  Check(aside.empty() || streams::ReadBytes(aside) == bytes, "what was kept aside is the input");
+  std::vector<AnswerRecord> expected = aside.empty() ? read : std::vector<AnswerRecord>{};
   expected.push_back(next);
   Check(Same(after, expected), "the appended answer follows what was read");
 
@@ -62,6 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     Check(s.Cells.size() == s.AskedItems.size(), "a grid row per asked item");
     for (const auto& row : s.Cells) Check(row.size() == s.AnsweredItems.size() + 1, "a column per answer and none");
   }
-  ::unlink((path + ".bad").c_str());
+  // What was kept aside or copied before a conversion, for the next input.
+  if (DIR* dir = ::opendir(fuzzing::ScratchFolder().c_str())) {
+    const std::string prefix = std::string(kAnswerLogName) + ".";
+    while (const dirent* e = ::readdir(dir))
+      if (std::string(e->d_name).rfind(prefix, 0) == 0) ::unlink((fuzzing::ScratchFolder() + e->d_name).c_str());
+    ::closedir(dir);
+  }
   return 0;
 }

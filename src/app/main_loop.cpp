@@ -95,17 +95,31 @@ void KeepTickRate(const gui::Event& e) {
                                                           : kTickMs);
 }
 
-void KeepFineTimer() {
-  // Between ticks the fine timer starts notes on time; with nothing queued
-  // the program is not woken for it.
-  constexpr int kFineTimerMs = 5;
-  gui::StartFineTimer(SoundTyp::IsBussy() ? kFineTimerMs : 0);
+int FineTimerMs() {
+  // Between ticks the fine timer starts notes on time and enters the notes
+  // of a MIDI keyboard within a few ms; with nothing queued and no MIDI
+  // input the program is not woken for it.
+  constexpr int kFineTimerMs = 5, kMidiPollMs = 10;
+  if (SoundTyp::IsBussy()) return kFineTimerMs;
+  return MIDI::InputOpen() ? kMidiPollMs : 0;
+}
+
+void KeepFineTimer() { gui::StartFineTimer(FineTimerMs()); }
+
+void FineTickUpdate() {
+  PollPlayback();
+  // A note played on the MIDI keyboard is entered and drawn now, not at the
+  // next tick; while the settings window is shown its monitor takes the
+  // messages at the tick.
+  if (!MIDI::InputOpen() || MidiTakingWindow()) return;
+  MIDI::Receive();
+  if (MIDI::IsAnyMessage() > 0 && MonoChord::CheckFromExternesMidi()) PaintCanvas();
 }
 
 void HandleOneEvent(const gui::Event& e) {
   switch (e.kind) {
     case gui::EventKind::TimerTick: TickUpdate(); break;
-    case gui::EventKind::FineTick: PollPlayback(); break;
+    case gui::EventKind::FineTick: FineTickUpdate(); break;
     case gui::EventKind::CanvasPaint: PaintCanvas(); break;
     case gui::EventKind::WindowClose:
       if (e.source == App().MainWindow) {
@@ -208,7 +222,7 @@ void TickUpdate() {
 void ShowFileProblem() {
   const auto problem = TakeFileProblem();
   if (!problem) return;
-  App().Notice = LocalizeString(*problem);
+  App().Notice = *problem;
   Screen().MessageText = App().Notice;
 }
 

@@ -8,10 +8,13 @@
 namespace zelvio {
 
 // Dispatches one event of the toolkit's queue, then runs the fine timer
-// only if notes are queued.
+// only if notes are queued or a MIDI input port is open.
 void HandleEvent(const gui::Event& e);
 void HandleOneEvent(const gui::Event& e);
 void KeepFineTimer();
+// The fine timer's interval now: 5 ms while notes are queued, 10 ms while a
+// MIDI input port is open, else 0 (stopped).
+int FineTimerMs();
 // After every event: the tick comes every 50 ms, or only when the practice
 // clock's second changes while a second of ticks has changed nothing and
 // nothing sounds, is held or is waited for.
@@ -23,6 +26,8 @@ void TickUpdate();
 // A press, release or move of the mouse on the main canvas: the exercise
 // screen's mouse, fed by nothing else.
 void MainCanvasMouse(const gui::Event& e);
+// The work of one fine timer tick: due notes, and a note of the MIDI keyboard.
+void FineTickUpdate();
 // A key pressed over the main window: Escape stops the playback, the
 // exercise's keys act as their controls (ExerciseKey).
 void MainWindowKey(int key);

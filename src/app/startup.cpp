@@ -22,6 +22,7 @@
 #include "screen/answer_buttons.h"
 #include "screen/screen_state.h"
 #include "sound/audio_input.h"
+#include "sound/midi.h"
 #include "sound/samples.h"
 #include "windows/info_window.h"
 #include "windows/lesson_browser.h"
@@ -131,6 +132,9 @@ void StartUp() {
   // listen the start screen says why (the settings window offers the rest).
   AudioInput::Apply();
   if (!AudioInput::Problem().empty()) App().Notice = LocalizeString(AudioInput::Problem() + " {{Phrase4}}");
+  // So does a MIDI keyboard chosen for the answers without a port that opens.
+  if (IniClass::Value("", "MIDI", "SignalIn") == 1 && !MIDI::InputReady())
+    App().Notice = LocalizeString("{{MidiInNoDevice}} {{Phrase4}}");
   // 22-24.
   EndExercise();
   SetDisplay(0, 0, 0, 0, 0);

@@ -4,14 +4,18 @@
 #include <set>
 #include <utility>
 
+#include "config/localisation.h"
 #include "platform/system/context.h"
 #include "platform/system/system.h"
 
 namespace zelvio {
 namespace {
 
+struct FileProblem {
+  std::string Template, Path;
+};
 struct FileNoticeState {
-  std::deque<std::string> Pending;
+  std::deque<FileProblem> Pending;
   std::set<std::string> Said;
 };
 FileNoticeState& Notices() { return sys::Context().Get<FileNoticeState>(); }
@@ -19,18 +23,26 @@ FileNoticeState& Notices() { return sys::Context().Get<FileNoticeState>(); }
 }  // namespace
 
 void ReportFileProblem(const std::string& templ, const std::string& path) {
-  std::string text = templ + " " + path;
-  sys::Trace("files: " + text);
+  sys::Trace("files: " + templ + " " + path);
   FileNoticeState& n = Notices();
-  if (!n.Said.insert(text).second) return;
-  n.Pending.push_back(std::move(text));
+  if (!n.Said.insert(templ + "\n" + path).second) return;
+  n.Pending.push_back({templ, path});
 }
 
 std::optional<std::string> TakeFileProblem() {
   FileNoticeState& n = Notices();
   if (n.Pending.empty()) return std::nullopt;
-  std::string text = std::move(n.Pending.front());
+  const FileProblem problem = std::move(n.Pending.front());
   n.Pending.pop_front();
+  std::string text = LocalizeString(problem.Template);
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) {
+    const std::string& path = problem.Path;
+    const size_t end = path.find_last_not_of('/');
+    const size_t slash = end == std::string::npos ? std::string::npos : path.rfind('/', end);
+    const std::string name = end == std::string::npos ? path : path.substr(slash + 1, end - slash);
+    text.replace(at, 2, name);
+  }
   return text;
 }
 

@@ -10,11 +10,13 @@
 
 namespace zelvio {
 
-// Notes a problem: a localisation template ("{{FolderNotLocked}}") and the
-// file or folder it concerns. The same problem is noted once per run.
+// Notes a problem: a localisation template ("{{SettingsNotSaved}}") and the
+// file or folder it concerns. The same problem is noted once per run; the
+// trace gets the whole path.
 void ReportFileProblem(const std::string& templ, const std::string& path);
-// The oldest problem not shown yet, as text for the localiser
-// ("{{FolderNotLocked}} /home/…/"), or nothing.
+// The oldest problem not shown yet, in the current language: "%s" in the
+// template stands for the file's name (the message box is small, and the
+// files are all in the data folder). Nothing when all were shown.
 std::optional<std::string> TakeFileProblem();
 
 // The lock of the folder a file is written in (streams::FolderLock), held

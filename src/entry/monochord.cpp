@@ -110,12 +110,18 @@ void MonoChord::Check() {
   EnterNote(note);
 }
 
-void MonoChord::CheckFromExternesMidi() {
+bool MonoChord::CheckFromExternesMidi() {
   Entry().PressedNote = 0;
-  const MidiMessageTyp message = MIDI::GetNextMessage();
-  // Note-ons of velocity 0 are note-offs; 1 is dropped as well.
-  if (message.Typ != NOTE_ON_TYP || message.Volume <= 1) return;
-  EnterNote(message.Note - kFirstMidiNote);
+  // What is no note is passed over, so that a note behind it is not held up
+  // for a poll; the notes of a chord come one per call.
+  while (MIDI::IsAnyMessage() > 0) {
+    const MidiMessageTyp message = MIDI::GetNextMessage();
+    // Note-ons of velocity 0 are note-offs; 1 is dropped as well.
+    if (message.Typ != NOTE_ON_TYP || message.Volume <= 1) continue;
+    EnterNote(message.Note - kFirstMidiNote);
+    return true;
+  }
+  return false;
 }
 
 int MonoChord::FoldOctave(int note) {

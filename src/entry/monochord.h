@@ -28,8 +28,9 @@ class MonoChord {
   static void DrawAnswerMark(int note);
   // Mouse handling, once per tick while the monochord is the instrument.
   static void Check();
-  // Takes one message from MidiRing and enters a note-on above velocity 1.
-  static void CheckFromExternesMidi();
+  // Takes messages from MidiRing up to the first note-on above velocity 1
+  // and enters it; whether one was entered.
+  static bool CheckFromExternesMidi();
   // Takes one note heard by the audio input and enters it without sounding
   // it (the microphone would hear it), with its deviation in cents.
   static void CheckFromAudioIn();

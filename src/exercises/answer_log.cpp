@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 #include "config/file_notices.h"
 #include "config/paths.h"
@@ -85,15 +86,118 @@ std::optional<int> HeaderVersion(std::string_view line) {
   return version;
 }
 
-// The first line of an open file, if it is whole and a header.
-std::optional<int> ReadHeader(int fd) {
-  char buffer[256];
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// How the bytes of a log are written: the program writes UTF-8 with LF, an
+// editor may have saved it with CRLF, a byte order mark or as UTF-16.
+enum class Encoding { Utf8, Utf16Le, Utf16Be };
+
+struct LogForm {
+  Encoding encoding = Encoding::Utf8;
+  size_t start = 0;   // bytes of the byte order mark
+  bool crlf = false;  // the header line ends in CR LF
+};
+
+bool IsUtf16(const LogForm& f) { return f.encoding != Encoding::Utf8; }
+
+// Appends code point c as UTF-8.
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// UTF-16 to UTF-8 in pieces: a unit or a surrogate pair cut between two
+// pieces waits for the next. An unpaired surrogate reads as U+FFFD.
+class Utf16Decoder {
+ public:
+  explicit Utf16Decoder(bool bigEndian) : bigEndian_(bigEndian) {}
+  std::string Decode(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() / 2 + 4);
+    for (char b : bytes) {
+      if (!haveByte_) {
+        firstByte_ = static_cast<unsigned char>(b);
+        haveByte_ = true;
+        continue;
+      }
+      haveByte_ = false;
+      const auto second = static_cast<unsigned char>(b);
+      const char16_t unit = bigEndian_ ? static_cast<char16_t>(firstByte_ << 8 | second)
+                                       : static_cast<char16_t>(second << 8 | firstByte_);
+      Unit(unit, out);
+    }
+    return out;
+  }
+
+ private:
+  void Unit(char16_t unit, std::string& out) {
+    if (high_ != 0) {
+      if (unit >= 0xDC00 && unit <= 0xDFFF) {
+        AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(high_) - 0xD800) << 10) + (unit - 0xDC00));
+        high_ = 0;
+        return;
+      }
+      AppendUtf8(out, 0xFFFD);
+      high_ = 0;
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF)
+      high_ = unit;
+    else if (unit >= 0xDC00 && unit <= 0xDFFF)
+      AppendUtf8(out, 0xFFFD);
+    else
+      AppendUtf8(out, unit);
+  }
+
+  bool bigEndian_;
+  bool haveByte_ = false;
+  unsigned char firstByte_ = 0;
+  char16_t high_ = 0;
+};
+
+// The form of a log from its first bytes, if it starts with a whole header
+// line; what the header names is checked, not only its form.
+std::optional<LogForm> ReadForm(int fd) {
+  char buffer[512];
   const ssize_t got = ::pread(fd, buffer, sizeof buffer, 0);
   if (got <= 0) return std::nullopt;
   const std::string_view head(buffer, static_cast<size_t>(got));
-  const size_t end = head.find('\n');
-  if (end == std::string_view::npos) return std::nullopt;
-  return HeaderVersion(head.substr(0, end));
+  LogForm form;
+  const auto byte = [&](size_t i) { return i < head.size() ? static_cast<unsigned char>(head[i]) : 0x100u; };
+  if (head.substr(0, 3) == kUtf8Bom) {
+    form.start = 3;
+  } else if (byte(0) == 0xFF && byte(1) == 0xFE) {
+    form = {Encoding::Utf16Le, 2, false};
+  } else if (byte(0) == 0xFE && byte(1) == 0xFF) {
+    form = {Encoding::Utf16Be, 2, false};
+  } else if (byte(0) == kAnswerLogFormat[0] && byte(1) == 0) {
+    form.encoding = Encoding::Utf16Le;  // UTF-16 saved without its mark
+  } else if (byte(0) == 0 && byte(1) == static_cast<unsigned char>(kAnswerLogFormat[0])) {
+    form.encoding = Encoding::Utf16Be;
+  }
+  std::string text(head.substr(form.start));
+  if (IsUtf16(form)) text = Utf16Decoder(form.encoding == Encoding::Utf16Be).Decode(text);
+  const size_t end = text.find('\n');
+  if (end == std::string::npos) return std::nullopt;
+  std::string_view line(text.data(), end);
+  if (!line.empty() && line.back() == '\r') {
+    line.remove_suffix(1);
+    form.crlf = true;
+  }
+  if (!HeaderVersion(line)) return std::nullopt;
+  return form;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -118,8 +222,85 @@ int OpenPlainFile(const std::string& path, int flags) {
   return fd;
 }
 
+// "20240503-140509" for a name beside the log.
+std::string NameStamp(const sys::LocalTime& t) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  return text;
+}
+
+// The names beside the log for a file kept aside:
+// "Answers.log.bad-20240503-140509", then with "-2", "-3", ... after it.
+constexpr int kAsideNames = 100;
+std::string AsideName(const std::string& path, const char* tag, const sys::LocalTime& when, int n) {
+  const std::string base = path + "." + tag + "-" + NameStamp(when);
+  return n == 1 ? base : base + "-" + std::to_string(n);
+}
+
+// Moves the file at path to the first free name beside it: never over
+// another file. The new name, or "" when it could not be moved.
+std::string MoveAside(const std::string& path, const char* tag) {
+  const sys::LocalTime when = sys::Now();
+  for (int n = 1; n <= kAsideNames; ++n) {
+    const std::string aside = AsideName(path, tag, when, n);
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) return aside;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) return "";
+    // A file system that cannot refuse to replace in a rename: a second
+    // name, which cannot replace either, then the first one goes.
+    if (::link(path.c_str(), aside.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return "";
+    }
+    if (::unlink(path.c_str()) == 0) return aside;
+    ::unlink(aside.c_str());
+    return "";
+  }
+  return "";
+}
+
+// Writes bytes to a new file at the first free name beside the log, synced
+// to the disk; false when none could be written.
+bool CopyAside(const std::string& path, const char* tag, std::string_view bytes) {
+  const sys::LocalTime when = sys::Now();
+  for (int n = 1; n <= kAsideNames; ++n) {
+    const std::string aside = AsideName(path, tag, when, n);
+    FileHandle file(::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (file.Get() < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    const bool written = WriteAll(file.Get(), bytes) && ::fdatasync(file.Get()) == 0;
+    if (file.Close() && written) return true;
+    ::unlink(aside.c_str());
+    return false;
+  }
+  return false;
+}
+
+// A log in UTF-16 (saved so by an editor) is rewritten as UTF-8 in one
+// rename, the file as it was kept beside it first; false when either failed
+// and the log is as it was.
+bool ConvertToUtf8(const std::string& path, int fd, const LogForm& form) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  // A log this large is no student's: it is kept aside as unreadable.
+  if (static_cast<size_t>(st.st_size) > 4 * kAnswerLogReadLimit) return false;
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  for (size_t at = 0; at < bytes.size();) {
+    const ssize_t got = ::pread(fd, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    at += static_cast<size_t>(got);
+  }
+  const std::string text =
+      Utf16Decoder(form.encoding == Encoding::Utf16Be).Decode(std::string_view(bytes).substr(form.start));
+  return CopyAside(path, "utf16", bytes) && streams::WriteBytes(path, text);
+}
+
 // Appends one record line, with the header before it in a new log and a
-// line end before it after a torn record.
+// line end before it after a torn record. A log with CRLF line ends or a
+// byte order mark is written on as it is; one in UTF-16 is converted first.
 bool AppendLine(const std::string& path, const std::string& line) {
   const size_t slash = path.rfind('/');
   if (slash != std::string::npos && slash > 0) streams::CreateFolders(path.substr(0, slash));
@@ -130,13 +311,30 @@ bool AppendLine(const std::string& path, const std::string& line) {
   if (file.Get() < 0) return false;
   struct stat st {};
   if (::fstat(file.Get(), &st) != 0) return false;
-  if (st.st_size > 0 && !ReadHeader(file.Get())) {
-    // Not a log a reader would read: kept aside, not overwritten.
-    file.Close();
-    if (::rename(path.c_str(), (path + ".bad").c_str()) != 0) return false;
+  std::optional<LogForm> form;
+  if (st.st_size > 0) form = ReadForm(file.Get());
+  if (form && IsUtf16(*form)) {
+    const bool crlf = form->crlf;
+    if (ConvertToUtf8(path, file.Get(), *form)) {
+      form = LogForm{Encoding::Utf8, 0, crlf};
+    } else {
+      form.reset();
+    }
     file.Replace(OpenPlainFile(path, O_RDWR | O_APPEND | O_CREAT));
     if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0) return false;
   }
+  if (st.st_size > 0 && !form) {
+    // Not a log a reader would read: kept aside under a name of its own,
+    // never over an earlier one, and the student is told where.
+    file.Close();
+    std::string aside = MoveAside(path, "bad");
+    if (aside.empty()) return false;
+    ReportFileProblem("{{AnswerLogKeptAside}}", aside);
+    AnswerLog().KeptAside = std::move(aside);
+    file.Replace(OpenPlainFile(path, O_RDWR | O_APPEND | O_CREAT));
+    if (file.Get() < 0 || ::fstat(file.Get(), &st) != 0) return false;
+  }
+  const bool crlf = form && form->crlf;
   std::string out;
   if (st.st_size == 0) {
     out = HeaderLine();
@@ -145,9 +343,10 @@ bool AppendLine(const std::string& path, const std::string& line) {
     if (::pread(file.Get(), &last, 1, st.st_size - 1) != 1) return false;
     // A torn record would read whole once its line ended if it was cut at
     // the end of a number: the zero byte marks it as torn for good.
-    if (last != '\n') out.assign("\0\n", 2);
+    if (last != '\n') out.append(crlf ? std::string_view("\0\r\n", 3) : std::string_view("\0\n", 2));
   }
   out += line;
+  if (crlf && st.st_size > 0) out.insert(out.size() - 1, 1, '\r');
   if (!WriteAll(file.Get(), out)) return false;
   const bool synced = ::fdatasync(file.Get()) == 0;
   return file.Close() && synced;
@@ -317,14 +516,22 @@ std::vector<AnswerRecord> ReadAnswers(const std::string& path) {
   std::vector<AnswerRecord> answers;
   try {
     FileHandle file(OpenPlainFile(path, O_RDONLY));
-    if (file.Get() < 0 || !ReadHeader(file.Get())) return answers;
+    if (file.Get() < 0) return answers;
+    const std::optional<LogForm> form = ReadForm(file.Get());
+    if (!form) return answers;
     struct stat st {};
     if (::fstat(file.Get(), &st) != 0) return answers;
     const auto size = static_cast<size_t>(st.st_size);
-    // Only the end of a long log. The first line is skipped: from the start
-    // it is the header; in a long log, from the byte before the end read, it
-    // is the rest of a line cut there (or nothing, when that byte ends one).
-    size_t at = size > kAnswerLogReadLimit ? size - kAnswerLogReadLimit - 1 : 0;
+    // Only the end of a long log (UTF-16 takes twice the bytes). The first
+    // line is skipped: from the start it is the header; in a long log, from
+    // the unit before the end read, it is the rest of a line cut there (or
+    // nothing, when that unit ends one).
+    const size_t unit = IsUtf16(*form) ? 2 : 1;
+    const size_t limit = kAnswerLogReadLimit * unit;
+    size_t at = size > limit + form->start ? size - limit - unit : 0;
+    at -= at % unit;  // a byte order mark takes one unit: units start at even offsets
+    std::optional<Utf16Decoder> decoder;
+    if (IsUtf16(*form)) decoder.emplace(form->encoding == Encoding::Utf16Be);
     bool skipping = true;
     std::string line;
     std::vector<char> chunk(kReadChunk);
@@ -333,7 +540,12 @@ std::vector<AnswerRecord> ReadAnswers(const std::string& path) {
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
       at += static_cast<size_t>(got);
+      std::string decoded;
       std::string_view data(chunk.data(), static_cast<size_t>(got));
+      if (decoder) {
+        decoded = decoder->Decode(data);
+        data = decoded;
+      }
       while (!data.empty()) {
         const size_t end = data.find('\n');
         const std::string_view piece = data.substr(0, end);
@@ -356,6 +568,8 @@ std::vector<AnswerRecord> ReadAnswers(const std::string& path) {
   }
   return answers;
 }
+
+std::string TakeKeptAsideLog() { return std::exchange(AnswerLog().KeptAside, std::string()); }
 
 std::vector<AnswerRecord> ReadAnswers() { return ReadAnswers(AnswerLogPath()); }
 

@@ -23,16 +23,23 @@
 // it knows, so this reader reads their files too. A change an older reader
 // could not read that way needs a new first word.
 //
-// Nothing is ever rewritten. Each record is appended with one write() to the
+// A log saved again by an editor is read as well: with CRLF line ends, a
+// UTF-8 byte order mark, or in UTF-16 (little or big endian, with or without
+// its mark). Records are appended in the log's own form (CRLF after a header
+// ending in CRLF); a UTF-16 log is first rewritten as UTF-8 in one rename,
+// the file as it was kept beside it as "Answers.log.utf16-YYYYMMDD-HHMMSS".
+//
+// Nothing else is ever rewritten. Each record is appended with one write() to the
 // file opened for appending and flushed to the disk, so a crash loses at
 // most the record being written: a reader drops a last line without its line
 // end, and the next writer first ends that torn line with a zero byte and a
 // line end, so it never merges with the record after it and is never read
 // as whole. A reader skips every line it cannot read whole and every line
-// holding a zero byte. A
-// file that does not start with the header line (a first write torn inside
-// the header, or a stranger's file of that name) is moved aside to
-// "Answers.log.bad" before a new log is started.
+// holding a zero byte. A file that does not start with the header line (a
+// first write torn inside the header, or a stranger's file of that name) is
+// moved aside to "Answers.log.bad-YYYYMMDD-HHMMSS" (local time; "-2", "-3",
+// ... after it when that name is taken: it never replaces a file) before a
+// new log is started, and TakeKeptAsideLog names it for the student.
 #pragma once
 
 #include <optional>
@@ -77,6 +84,8 @@ struct AnswerLogState {
   std::optional<sys::LocalTime> RunStart;
   // An answer of this run could not be appended: the statistics say so.
   bool WriteFailed = false;
+  // The file an unreadable log was last moved to, until it is told.
+  std::string KeptAside;
 };
 AnswerLogState& AnswerLog();
 
@@ -100,6 +109,10 @@ bool ResetAnswersIn(const std::string& path, int theme, int lesson, sys::LocalTi
 std::vector<AnswerRecord> ReadAnswers(const std::string& path);
 // The answers of the data folder's log.
 std::vector<AnswerRecord> ReadAnswers();
+
+// Where the last unreadable log was moved to before a new one was started,
+// once: "" when none was since the last call.
+std::string TakeKeptAsideLog();
 
 // The lines of the format, for the writer, the reader and the tests.
 std::string EscapeLogField(std::string_view text);

@@ -11,6 +11,12 @@ constexpr int kNoPorts = 1;
 constexpr int kClosed = 2;
 constexpr int kOpen = 3;
 constexpr unsigned kInputQueueLimit = 100;
+// The most messages one poll moves into MidiRing: far more than a player
+// sends between two polls, and a flood cannot hold the program up.
+constexpr int kMessagesPerPoll = 4 * kInputQueueLimit;
+// What MidiRing holds at most: a device flooding the port with notes faster
+// than they are entered costs no more memory; the oldest give way.
+constexpr std::size_t kRingLimit = 4096;
 
 struct FacadeWiring {
   midi::System* system = nullptr;
@@ -125,9 +131,10 @@ bool MIDI::InAuf(const std::string& name) {
   MidiState& m = Midi();
   if (!m.MidiIn) return false;
   const Opened opened = OpenByName(*m.MidiIn, m.MidiInState, m.InFailed, name, "RtMidi Input");
-  // A port the student chose also delivers clock and active sensing; the
-  // fallback port keeps the library's default filter.
-  if (opened.matched) m.MidiIn->IgnoreTypes(true, false, false);
+  // System exclusive, clock and active sensing are no answers: a keyboard
+  // that sends clock sends dozens of them a second, and the port's queue
+  // would have no room left for the notes.
+  if (opened.open) m.MidiIn->IgnoreTypes(true, true, true);
   return opened.open;
 }
 
@@ -149,20 +156,32 @@ void MIDI::Send(const std::vector<int>& bytes) {
   m.MidiOut->Send(message);
 }
 
-void MIDI::Receive() {
+bool MIDI::InputOpen() { return Midi().MidiInState == kOpen && Midi().MidiIn; }
+
+bool MIDI::InputReady() {
   MidiState& m = Midi();
   if (m.MidiInState == kClosed && !m.InFailed) InAuf(IniClass::Lesen("", "MIDI", "MidiInDevice"));
-  if (m.MidiInState != kOpen || !m.MidiIn) return;
+  return InputOpen();
+}
+
+void MIDI::Receive() {
+  MidiState& m = Midi();
+  if (!InputReady()) return;
   midi::Bytes bytes;
-  if (!m.MidiIn->Next(bytes)) return;
-  MidiMessageTyp message;
-  message.Typ = bytes[0] / 16;
-  message.Kanal = bytes[0] % 16;
-  if (bytes.size() > 1) message.Note = bytes[1];
-  if (bytes.size() > 2) message.Volume = bytes[2];
-  Trace("MIDI in: " + std::to_string(bytes[0]) + " " + std::to_string(message.Note) + " " +
-        std::to_string(message.Volume));
-  m.MidiRing.push_back(message);
+  for (int taken = 0; taken < kMessagesPerPoll && m.MidiIn->Next(bytes); ++taken) {
+    // System real-time messages (clock, start, stop, active sensing, reset)
+    // that a port let through carry no note.
+    if (bytes[0] >= 0xF8) continue;
+    MidiMessageTyp message;
+    message.Typ = bytes[0] / 16;
+    message.Kanal = bytes[0] % 16;
+    if (bytes.size() > 1) message.Note = bytes[1];
+    if (bytes.size() > 2) message.Volume = bytes[2];
+    Trace("MIDI in: " + std::to_string(bytes[0]) + " " + std::to_string(message.Note) + " " +
+          std::to_string(message.Volume));
+    if (m.MidiRing.size() >= kRingLimit) m.MidiRing.pop_front();
+    m.MidiRing.push_back(message);
+  }
 }
 
 int MIDI::IsAnyMessage() { return static_cast<int>(Midi().MidiRing.size()); }

@@ -1,7 +1,9 @@
 // The MIDI port facade: one output port for playing notes, one input port
 // for answers from an external keyboard. Port objects are made lazily, ports
 // are opened by name (falling back to the first port) on first use, and
-// received messages wait in MidiRing until a consumer takes them.
+// received messages wait in MidiRing until a consumer takes them. The input
+// port drops system exclusive, clock and active sensing, and each poll takes
+// all that waits there, so the port's queue never overflows.
 #pragma once
 
 #include <deque>
@@ -58,7 +60,14 @@ class MIDI {
   static void SendProgrammChange(int channel, int program);
   // Sends the first three bytes as one message, each reduced modulo 256.
   static void Send(const std::vector<int>& bytes);
-  // Moves at most one waiting message from the input port into MidiRing.
+  // Whether the input port is open.
+  static bool InputOpen();
+  // Opens the stored input port unless one is open (or the last try
+  // failed); whether one is open.
+  static bool InputReady();
+  // Moves every message waiting at the input port into MidiRing (the
+  // system real-time ones dropped), opening the stored port first when
+  // none is open.
   static void Receive();
   // Messages waiting in MidiRing.
   static int IsAnyMessage();

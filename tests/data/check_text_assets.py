@@ -417,8 +417,12 @@ def check_messages(langs):
         samples += [localize("{{Phrase2}}", table), localize("{{Phrase2}} '{{next}}'!", table)]
         samples += [localize("{{%s}}" % k, table) for k in ("AnswerShown", "AudioInNoDetector", "AudioInNoDevice",
                                                            "AudioInOutOfRange", "AudioInOutOfTune",
-                                                           "NoSoundOutput")]
+                                                           "NoSoundOutput", "MidiInNoDevice")]
         samples.append(localize("{{NoSoundOutput}} {{Phrase4}}", table))  # the start screen without sound
+        samples.append(localize("{{AnswerLogKeptAside}}", table).replace("%s", "Answers.log.bad-20240503-140509"))
+        samples.append(localize("{{FolderNotLocked}}", table))
+        samples.append(localize("{{SettingsNotSaved}}", table).replace("%s", "Zelvio.Ini"))
+        samples.append(localize("{{AnswersNotSaved}}", table).replace("%s", "Answers.log"))
         samples += [localize("{{Phrase15}}", table) + "(<39%)", localize("{{Phrase9}}", table) + " (<39%)"]
         for name, d in itertools.product(ints, dirs):
             t = dict(table, aktchord=name, aktricht=d)

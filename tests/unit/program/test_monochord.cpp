@@ -9,6 +9,8 @@
 #include "app/app_state.h"
 #include "app/main_loop.h"
 #include "app/startup.h"
+#include "config/ini.h"
+#include "config/localisation.h"
 #include "entry/entry_state.h"
 #include "exercises/practice_state.h"
 #include "platform/gui/gui.h"
@@ -184,6 +186,61 @@ TEST_F(ExternalKeyboardTest, OneMessageIsTakenPerTick) {
   EXPECT_EQ(StaffChromas(), (std::vector<int>{17, 23, 27, 17}));
 }
 
+TEST_F(ExternalKeyboardTest, WhatIsNoNoteDoesNotHoldUpTheNoteBehindIt) {
+  AskQuestion(2, 12, 3, 4, 2);
+  Send({0x80, 60, 0});
+  Send({0xB0, 64, 127});
+  Send({0x90, 62, 0});
+  Send({0x90, 64, 90});
+  Tick();
+  EXPECT_EQ(Entry().PressedNote, 16);
+  EXPECT_EQ(MIDI::IsAnyMessage(), 0);
+}
+
+// A keyboard sending MIDI clock while twenty keys are played, through the
+// port as the library takes it (its queue of 100) and the program's own
+// ticks: every note is entered, in order.
+TEST_F(ExternalKeyboardTest, AKeyboardSendingClockLosesNoNote) {
+  for (const int clocksPerSecond : {48, 200}) {
+    ResetSoundState();
+    IniClass::Schreiben("", "MIDI", "MidiInDevice", "Keys");  // the port chosen by name
+    midi_.inputs.clear();
+    MIDI::StartUp();
+    MIDI::Receive();  // the port opens at the first poll
+    testing::FakePortLog& port = *midi_.inputs.at(0);
+    std::vector<int> played, entered;
+    for (int ms = 0; ms < 10000; ++ms) {
+      if (ms * clocksPerSecond / 1000 != (ms + 1) * clocksPerSecond / 1000) port.Arrive({0xF8});
+      if (ms % 1000 == 500) port.Arrive({0xFE});  // active sensing
+      const int press = ms / 450, at = ms % 450;
+      if (press < 20 && at == 100) {
+        AskQuestion(2, 12, 3, 4, 2);
+        played.push_back(press % 25 + 5);
+        port.Arrive({0x90, static_cast<unsigned char>(played.back() + 48), 90});
+      }
+      if (press < 20 && at == 300) port.Arrive({0x80, static_cast<unsigned char>(played.back() + 48), 0});
+      clock_.Advance(1);
+      if (ms % 50 == 49) {
+        TickUpdate();
+        if (Entry().PressedNote != 0) entered.push_back(Entry().PressedNote);
+      }
+    }
+    EXPECT_EQ(entered.size(), 20u) << clocksPerSecond;
+    EXPECT_EQ(entered, played) << clocksPerSecond;
+    EXPECT_EQ(port.dropped, 0) << clocksPerSecond;
+  }
+}
+
+TEST_F(ExternalKeyboardTest, TheFineTimerEntersANoteBetweenTicks) {
+  AskQuestion(2, 12, 3, 4, 2);
+  Tick();
+  Send({0x90, 64, 90});
+  clock_.Advance(10);
+  FineTickUpdate();
+  EXPECT_EQ(Entry().PressedNote, 16);
+  EXPECT_EQ(MarksHead(), (std::vector<int>{12, 16, 0, 0, 0}));
+}
+
 TEST_F(ExternalKeyboardTest, NotesOutsideTheKeyboardAreRecordedAndQueuedButNotShown) {
   AskQuestion(1, 12, 1, 2, 4);
   Send({0x90, 40, 100});  // note -8
@@ -227,6 +284,35 @@ TEST_F(ExternalKeyboardTest, AnExternalNoteIsDrawnAsAMarkOnTheKeyboardAndTheStaf
   // The staff's second note moved from C up to E.
   EXPECT_EQ(StaffChromas(), (std::vector<int>{17, 23}));
 }
+
+// Answers from a MIDI keyboard without a port that opens: the start screen
+// says so, as it does for a microphone that cannot listen.
+struct MidiNoticeCase {
+  std::vector<std::string> ports;
+  bool refuseOpen;
+  const char* signalIn;
+  bool told;
+};
+
+class MidiNoticeTest : public testing::SoundTest, public ::testing::WithParamInterface<MidiNoticeCase> {};
+
+TEST_P(MidiNoticeTest, AMissingMidiInputIsToldOnTheStartScreen) {
+  const MidiNoticeCase& c = GetParam();
+  midi_.inPorts = c.ports;
+  midi_.refuseOpen = c.refuseOpen;
+  IniClass::Schreiben("", "MIDI", "SignalIn", c.signalIn);
+  StartUp();
+  const std::string notice = LocalizeString("{{MidiInNoDevice}} {{Phrase4}}");
+  EXPECT_NE(notice.find("MIDI"), std::string::npos) << notice;
+  EXPECT_EQ(App().Notice == notice, c.told) << App().Notice;
+  EXPECT_EQ(MIDI::InputOpen(), !c.ports.empty() && !c.refuseOpen && c.signalIn == std::string("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ports, MidiNoticeTest,
+                         ::testing::Values(MidiNoticeCase{{}, false, "1", true},         // no port at all
+                                           MidiNoticeCase{{"Keys"}, true, "1", true},    // one that does not open
+                                           MidiNoticeCase{{"Keys"}, false, "1", false},  // one that opens
+                                           MidiNoticeCase{{}, false, "0", false}));      // not asked for
 
 // Frames drawn by the program with the real images.
 class MonoChordFrameTest : public MonoChordTest {

@@ -530,7 +530,7 @@ TEST_F(ShellTest, UnwritableDataFolderStillStarts) {
   EXPECT_EQ(gui::Text(App().MainWindow), "ZELVIO Ear training 1.04 ");
   Send(EventKind::TimerTick, gui::kNone);
   // The start time cannot be kept, and the student is told where and why.
-  EXPECT_EQ(Screen().MessageText.rfind("The settings could not be saved", 0), 0u) << Screen().MessageText;
+  EXPECT_EQ(Screen().MessageText.rfind("The settings cannot be saved", 0), 0u) << Screen().MessageText;
   EXPECT_EQ(ReadFile(home_.Path() + "not-a-folder"), "x");
 }
 

@@ -46,8 +46,8 @@ TEST_F(UnsavedFilesTest, AnswersThatCannotBeKeptAreSaidOnceAndInTheStatistics) {
   }
   AnswerWrong();
   Wait(100);
-  EXPECT_EQ(Screen().MessageText.rfind("Your answers are not being saved", 0), 0u) << Screen().MessageText;
-  EXPECT_NE(Screen().MessageText.find(AnswerLogPath()), std::string::npos) << "names the file";
+  EXPECT_EQ(Screen().MessageText,
+            "Your answers cannot be saved in Answers.log. Check the data folder's rights and free space.");
   EXPECT_TRUE(AnswerLog().WriteFailed);
   Wait(1000);
   AnswerWrong();
@@ -61,9 +61,20 @@ TEST_F(UnsavedFilesTest, SettingsAndTheResumePlaceThatCannotBeSavedAreSaid) {
   while (TakeFileProblem()) {
   }
   Choose(MDI::MENU_AKKORD);  // the resume place is written; the next tick says it was not
-  EXPECT_EQ(App().Notice, LocalizeString("{{SettingsNotSaved}} " + settings));
-  EXPECT_EQ(App().Notice.rfind("The settings could not be saved", 0), 0u) << App().Notice;
+  EXPECT_EQ(App().Notice,
+            "The settings cannot be saved in Zelvio.Ini: they hold until Zelvio ends. Check the data folder's rights "
+            "and free space.");
   EXPECT_TRUE(std::filesystem::is_directory(settings)) << "nothing replaced what stands there";
+}
+
+TEST_F(UnsavedFilesTest, ALogThatCannotBeReadIsKeptAsideAndTheStudentToldWhere) {
+  Choose(MDI::MENU_INTERVALL);
+  WriteFile(AnswerLogPath(), "not an answer log\n");
+  AnswerWrong();
+  Wait(100);
+  EXPECT_EQ(Screen().MessageText.rfind("Your answer log could not be read. It is kept as|Answers.log.bad-", 0), 0u)
+      << Screen().MessageText;
+  EXPECT_EQ(ReadAnswers().size(), 1u) << "a new log holds the answer";
 }
 
 }  // namespace

@@ -124,15 +124,20 @@ TEST_F(MidiFacadeTest, OutAufOpensTheFirstExactMatchElsePortZero) {
   EXPECT_EQ(Out().calls, (Calls{"close", "open 1 RtMidi Output"}));
 }
 
-TEST_F(MidiFacadeTest, InAufFiltersOnlyWhenTheNameMatched) {
+TEST_F(MidiFacadeTest, InAufDropsSysexClockAndSensingOnEveryPort) {
   midi_.inPorts = {"Keys", "Pads", "Pads"};
   MIDI::StartUp();
   MIDI::InAuf("Pads");
-  EXPECT_EQ(In().calls, (Calls{"open 1 RtMidi Input", "ignore 1 0 0"}));
+  EXPECT_EQ(In().calls, (Calls{"open 1 RtMidi Input", "ignore 1 1 1"}));
   In().calls.clear();
-  MIDI::InAuf("Gone");
-  EXPECT_EQ(In().calls, (Calls{"close", "open 0 RtMidi Input"}));
+  MIDI::InAuf("Gone");  // the fallback port as well
+  EXPECT_EQ(In().calls, (Calls{"close", "open 0 RtMidi Input", "ignore 1 1 1"}));
   EXPECT_EQ(Midi().MidiInState, 3);
+  // A port that does not open is not asked.
+  midi_.refuseOpen = true;
+  In().calls.clear();
+  MIDI::InAuf("Keys");
+  EXPECT_EQ(In().calls, (Calls{"close", "open 0 RtMidi Input"}));
 }
 
 TEST_F(MidiFacadeTest, OutAufAndInAufStartTheFacadeThemselves) {
@@ -170,7 +175,7 @@ TEST_F(MidiFacadeTest, ASavedPortThatNoLongerExistsOpensTheFirstPort) {
   MIDI::SendProgrammChange(1, 0);
   MIDI::Receive();
   EXPECT_EQ(Out().calls, Calls{"open 0 RtMidi Output"});
-  EXPECT_EQ(In().calls, Calls{"open 0 RtMidi Input"});  // and the library's own filter
+  EXPECT_EQ(In().calls, (Calls{"open 0 RtMidi Input", "ignore 1 1 1"}));
 }
 
 TEST_F(MidiFacadeTest, StatusAndDataBytes) {
@@ -203,20 +208,62 @@ TEST_F(MidiFacadeTest, StatusAndDataBytes) {
   }
 }
 
-TEST_F(MidiFacadeTest, ReceiveTakesAtMostOneMessagePerCall) {
+TEST_F(MidiFacadeTest, ReceiveTakesEveryWaitingMessageButTheRealTimeOnes) {
   midi_.inPorts = {"Keys"};
   IniClass::Schreiben("", "MIDI", "MidiInDevice", "Keys");
   MIDI::StartUp();
-  In().incoming = {{0x93, 60, 100}, {0x83, 60, 64}, {0xF8}, {0xB0, 7}, {0xF0, 1, 2, 3, 0xF7}};
-  const char* expected[] = {"9 3 60 100", "8 3 60 64", "15 8 0 0", "11 0 7 0", "15 0 1 2"};
-  for (const char* e : expected) {
-    MIDI::Receive();
-    EXPECT_EQ(MIDI::IsAnyMessage(), 1);
-    EXPECT_EQ(Ring(), e);
-  }
+  // Real-time messages a port let through, between the others.
+  In().incoming = {{0xF8},    {0x93, 60, 100},       {0xFE}, {0x83, 60, 64}, {0xFA},
+                   {0xB0, 7}, {0xF0, 1, 2, 3, 0xF7}, {0xFC}, {0xFF}};
+  MIDI::Receive();
+  EXPECT_TRUE(In().incoming.empty());
+  EXPECT_EQ(Ring(), "9 3 60 100|8 3 60 64|11 0 7 0|15 0 1 2");
   MIDI::Receive();  // the library's queue is empty
   EXPECT_EQ(MIDI::IsAnyMessage(), 0);
-  EXPECT_EQ(In().calls, (Calls{"open 0 RtMidi Input", "ignore 1 0 0"}));
+  EXPECT_EQ(In().calls, (Calls{"open 0 RtMidi Input", "ignore 1 1 1"}));
+}
+
+TEST_F(MidiFacadeTest, AFloodIsTakenInBoundedPolls) {
+  midi_.inPorts = {"Keys"};
+  MIDI::StartUp();
+  In().incoming.assign(1000, midi::Bytes{0x90, 60, 90});
+  MIDI::Receive();
+  const int first = MIDI::IsAnyMessage();
+  EXPECT_GT(first, 100);
+  EXPECT_LT(first, 1000);
+  while (!In().incoming.empty()) MIDI::Receive();
+  EXPECT_EQ(MIDI::IsAnyMessage(), 1000);
+  // Nobody taking them: the ring keeps the newest 4096.
+  for (int i = 0; i < 5000; ++i) In().incoming.push_back({0x90, static_cast<unsigned char>(i % 128), 90});
+  while (!In().incoming.empty()) MIDI::Receive();
+  EXPECT_EQ(MIDI::IsAnyMessage(), 4096);
+  // Of 1000 + 5000 the first 1904 gave way: the oldest left is new message 904.
+  EXPECT_EQ(MIDI::GetNextMessage().Note, 904 % 128);
+}
+
+// A keyboard that sends clock: the port drops it, so its queue (of the
+// library's 100) keeps room for every note however rarely it is polled.
+TEST_F(MidiFacadeTest, ClockNeverCrowdsTheNotesOutOfThePortsQueue) {
+  midi_.inPorts = {"Keys"};
+  for (const int clocksPerSecond : {48, 200}) {
+    ResetSoundState();
+    IniClass::Schreiben("", "MIDI", "MidiInDevice", "Keys");  // the port chosen by name
+    midi_.inputs.clear();
+    MIDI::StartUp();
+    MIDI::Receive();  // opens the port
+    int notes = 0;
+    for (int ms = 0; ms < 5000; ++ms) {
+      if (ms * clocksPerSecond / 1000 != (ms + 1) * clocksPerSecond / 1000) In().Arrive({0xF8});
+      if (ms % 250 == 0) In().Arrive({0x90, 60, 90});
+      if (ms % 250 == 100) In().Arrive({0x80, 60, 0});
+      if (ms % 50 == 0) {
+        MIDI::Receive();
+        while (MIDI::IsAnyMessage() > 0) notes += MIDI::GetNextMessage().Typ == 9 ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(notes, 20) << clocksPerSecond;
+    EXPECT_EQ(In().dropped, 0) << clocksPerSecond;
+  }
 }
 
 TEST_F(MidiFacadeTest, TheRingIsFirstInFirstOutAndEmptyMeansTypZero) {
@@ -238,16 +285,14 @@ TEST_F(MidiFacadeTest, TheRingIsFirstInFirstOutAndEmptyMeansTypZero) {
   }
 }
 
-TEST_F(MidiFacadeTest, OneReceivePerTickPutsTheChordIntoTheRingInOrder) {
+TEST_F(MidiFacadeTest, OneReceivePutsTheChordIntoTheRingInOrder) {
   midi_.inPorts = {"Keys"};
   MIDI::StartUp();
   In().incoming = {{0x90, 60, 90}, {0x90, 64, 90}, {0x90, 67, 90}, {0x80, 60, 0}, {0x90, 64, 0}, {0x80, 67, 0}};
-  std::vector<int> counts;
-  for (int tick = 0; tick < 7; ++tick) {
-    MIDI::Receive();
-    counts.push_back(MIDI::IsAnyMessage());
-  }
-  EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 4, 5, 6, 6}));
+  MIDI::Receive();
+  EXPECT_EQ(MIDI::IsAnyMessage(), 6);
+  MIDI::Receive();
+  EXPECT_EQ(MIDI::IsAnyMessage(), 6);
   EXPECT_EQ(Ring(), "9 0 60 90|9 0 64 90|9 0 67 90|8 0 60 0|9 0 64 0|8 0 67 0");
 }
 
@@ -271,6 +316,8 @@ TEST(MidiWithoutASystem, EveryCallReturnsQuietly) {
   const char* old = std::getenv("JACK_DEFAULT_SERVER");
   const std::string saved = old ? old : "";
   setenv("JACK_DEFAULT_SERVER", "zelvio-unit-test-no-such-server", 1);
+  // Nor print: a missing MIDI system is a normal case, asked for every tick.
+  ::testing::internal::CaptureStderr();
   EXPECT_NO_THROW({
     MIDI::StartUp();
     MIDI::OutPortExists();
@@ -283,7 +330,9 @@ TEST(MidiWithoutASystem, EveryCallReturnsQuietly) {
     MIDI::SendProgrammChange(1, 0);
     MIDI::Receive();
     MIDI::GetNextMessage();
+    for (int i = 0; i < 5; ++i) MIDI::InPortExists();
   });
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_GE(Midi().MidiOutState, 1);
   EXPECT_GE(Midi().MidiInState, 1);
   ResetSoundState();

@@ -31,6 +31,25 @@ struct FakePortLog {
   std::vector<midi::Bytes> sent;     // output: every message sent
   std::deque<midi::Bytes> incoming;  // input: messages waiting in the library's queue
   int openPort = -1;                 // the port open now, -1 none
+  // Input: what the library drops as they arrive (its defaults), and the
+  // messages lost because its queue was full.
+  bool ignoreSysex = true, ignoreTiming = true, ignoreSensing = true;
+  int dropped = 0;
+
+  // A message reaching an input port as the library takes it: dropped when
+  // the port is closed or filters it, or when the queue holds queueLimit.
+  void Arrive(const midi::Bytes& message) {
+    if (openPort < 0 || message.empty()) return;
+    const unsigned char status = message[0];
+    if ((status == 0xF0 && ignoreSysex) || ((status == 0xF8 || status == 0xF1) && ignoreTiming) ||
+        (status == 0xFE && ignoreSensing))
+      return;
+    if (incoming.size() >= queueLimit) {
+      ++dropped;
+      return;
+    }
+    incoming.push_back(message);
+  }
 };
 
 // A MIDI system whose ports are plain names. Port objects share their log
@@ -113,6 +132,9 @@ class FakeMidiSystem : public midi::System {
     void IgnoreTypes(bool sysex, bool timing, bool sensing) override {
       log_->calls.push_back("ignore " + std::to_string(sysex) + " " + std::to_string(timing) + " " +
                             std::to_string(sensing));
+      log_->ignoreSysex = sysex;
+      log_->ignoreTiming = timing;
+      log_->ignoreSensing = sensing;
     }
     bool Next(midi::Bytes& message) override {
       message.clear();

@@ -180,14 +180,154 @@ TEST_F(AnswerLogTest, ResetTakesBackOnlyThatLessonsEarlierAnswers) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 5 + 2);
 }
 
-TEST_F(AnswerLogTest, AFileThatIsNoLogIsKeptAsideAndANewLogStarted) {
-  for (const std::string& stranger : {std::string("Zelvio"), std::string("ZelvioAnswers\t"),
-                                      std::string("not a log\nA\t2024-05-03 10:00:00\t1\t3\tx\t1\t7\t7\t1\t0\t1\n")}) {
+// The files of the data folder beside the log whose names start so.
+std::vector<std::string> FilesBeside(const std::string& log, const std::string& prefix) {
+  std::vector<std::string> names;
+  const std::filesystem::path folder = std::filesystem::path(log).parent_path();
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(AnswerLogTest, AFileThatIsNoLogIsKeptAsideUnderANameOfItsOwn) {
+  sys::InstallLocalTime([] { return sys::LocalTime{2024, 5, 3, 14, 5, 9}; });
+  const std::string strangers[] = {"Zelvio", "ZelvioAnswers\t",
+                                   "not a log\nA\t2024-05-03 10:00:00\t1\t3\tx\t1\t7\t7\t1\t0\t1\n"};
+  const char* names[] = {"Answers.log.bad-20240503-140509", "Answers.log.bad-20240503-140509-2",
+                         "Answers.log.bad-20240503-140509-3"};
+  for (size_t i = 0; i < std::size(strangers); ++i) {
+    const std::string& stranger = strangers[i];
     WriteFile(Log(), stranger);
     EXPECT_TRUE(ReadAnswers().empty()) << stranger;
     ASSERT_TRUE(AppendAnswer(Answer(1, 3, "7", "7", true))) << stranger;
     ExpectSame(ReadAnswers(), {Answer(1, 3, "7", "7", true)}, stranger);
-    EXPECT_EQ(ReadFile(Log() + ".bad"), stranger);
+    // Within one second each file gets a name of its own: none replaces another.
+    const std::string aside = DataFolder() + names[i];
+    EXPECT_EQ(TakeKeptAsideLog(), aside);
+    EXPECT_EQ(TakeKeptAsideLog(), "");  // told once
+    for (size_t j = 0; j <= i; ++j) EXPECT_EQ(ReadFile(DataFolder() + names[j]), strangers[j]) << names[j];
+  }
+  EXPECT_EQ(FilesBeside(Log(), "Answers.log.").size(), std::size(strangers));
+  // A readable log is never moved.
+  ASSERT_TRUE(AppendAnswer(Answer(1, 3, "7", "7", true)));
+  EXPECT_EQ(TakeKeptAsideLog(), "");
+  EXPECT_EQ(FilesBeside(Log(), "Answers.log.").size(), std::size(strangers));
+}
+
+// The log as an editor may save it again.
+std::string InForm(const std::string& text, const std::string& form) {
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  const auto utf16 = [&](bool big, bool mark) {
+    std::u16string units;
+    for (size_t i = 0; i < crlf.size();) {
+      // Enough of a UTF-8 decoder for the test's text.
+      const auto c = static_cast<unsigned char>(crlf[i]);
+      char32_t cp;
+      size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      cp = n == 1 ? c : c & (0x7F >> n);
+      for (size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(crlf[i + k]) & 0x3F);
+      i += n;
+      if (cp >= 0x10000) {
+        units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+        units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+      } else {
+        units += static_cast<char16_t>(cp);
+      }
+    }
+    std::string bytes;
+    if (mark) units.insert(units.begin(), u'\uFEFF');
+    for (char16_t u : units) {
+      const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+      bytes += big ? hi : lo;
+      bytes += big ? lo : hi;
+    }
+    return bytes;
+  };
+  if (form == "crlf") return crlf;
+  if (form == "bom") return "\xEF\xBB\xBF" + text;
+  if (form == "bom crlf") return "\xEF\xBB\xBF" + crlf;
+  if (form == "utf-16le") return utf16(false, true);
+  if (form == "utf-16be") return utf16(true, true);
+  if (form == "utf-16le unmarked") return utf16(false, false);
+  ADD_FAILURE() << form;
+  return text;
+}
+
+TEST_F(AnswerLogTest, ALogSavedByAnEditorIsReadAndWrittenOn) {
+  AnswerRecord named = Answer(2, 4, "3", "3", true, At(1, 9));
+  named.LessonName = "Übung Čeština – ♪ 𝄞";  // two, three and four bytes in UTF-8, a surrogate pair in UTF-16
+  const std::vector<AnswerRecord> earlier = {named, Answer(1, 3, "7", "5", false, At(1, 10)),
+                                             Answer(3, 51, "60 62", "60 62", true, At(2, 11))};
+  const std::vector<AnswerRecord> later = {Answer(1, 3, "7", "7", true, At(3, 12)), Answer(1, 3, "4", "4", true)};
+  std::vector<AnswerRecord> all = earlier;
+  all.insert(all.end(), later.begin(), later.end());
+  std::string text = Header();
+  for (const AnswerRecord& r : earlier) text += AnswerLine(r);
+
+  for (const std::string form : {"crlf", "bom", "bom crlf", "utf-16le", "utf-16be", "utf-16le unmarked"}) {
+    std::filesystem::remove_all(DataFolder());
+    const std::string saved = InForm(text, form);
+    WriteFile(Log(), saved);
+    ExpectSame(ReadAnswers(), earlier, form);
+    AppendAll(later);
+    ExpectSame(ReadAnswers(), all, form);
+    EXPECT_EQ(TakeKeptAsideLog(), "") << form;
+    EXPECT_TRUE(FilesBeside(Log(), "Answers.log.bad").empty()) << form;
+    const std::string now = ReadFile(Log());
+    const bool crlf = form.find("crlf") != std::string::npos || form.find("utf-16") == 0;
+    std::string added;
+    for (const AnswerRecord& r : later) added += AnswerLine(r);
+    if (form.find("utf-16") == 0) {
+      // Converted to UTF-8 (its line ends as they were), the file as it was kept beside it.
+      EXPECT_EQ(now, InForm(text, "crlf") + InForm(added, "crlf")) << form;
+      const auto backups = FilesBeside(Log(), "Answers.log.utf16-");
+      ASSERT_EQ(backups.size(), 1u) << form;
+      EXPECT_EQ(ReadFile(DataFolder() + backups[0]), saved) << form;
+    } else {
+      // Written on in the file's own form, what was there untouched.
+      EXPECT_EQ(now, saved + (crlf ? InForm(added, "crlf") : added)) << form;
+      EXPECT_TRUE(FilesBeside(Log(), "Answers.log.utf16").empty()) << form;
+    }
+  }
+}
+
+TEST_F(AnswerLogTest, AConvertedLogsCopyNeverReplacesAnEarlierOne) {
+  sys::InstallLocalTime([] { return sys::LocalTime{2024, 5, 3, 14, 5, 9}; });
+  const std::string earlier = DataFolder() + "Answers.log.utf16-20240503-140509";
+  WriteFile(earlier, "an earlier copy");
+  const std::string saved = InForm(Header() + AnswerLine(Answer(1, 3, "7", "7", true)), "utf-16le");
+  WriteFile(Log(), saved);
+  ASSERT_TRUE(AppendAnswer(Answer(1, 3, "4", "4", true)));
+  ExpectSame(ReadAnswers(), {Answer(1, 3, "7", "7", true), Answer(1, 3, "4", "4", true)});
+  EXPECT_EQ(ReadFile(earlier), "an earlier copy");
+  EXPECT_EQ(ReadFile(earlier + "-2"), saved);
+}
+
+TEST_F(AnswerLogTest, ATornRecordOfACrlfLogIsEndedInItsForm) {
+  WriteFile(Log(),
+            InForm(Header() + AnswerLine(Answer(1, 3, "7", "7", true)), "crlf") + "A\t2024-05-03 10:00:00\t1\t3");
+  ASSERT_TRUE(AppendAnswer(Answer(1, 3, "4", "4", true)));
+  ExpectSame(ReadAnswers(), {Answer(1, 3, "7", "7", true), Answer(1, 3, "4", "4", true)});
+  const std::string text = ReadFile(Log());
+  EXPECT_NE(text.find("\t3\0\r\nA\t"s), std::string::npos);
+}
+
+TEST_F(AnswerLogTest, OnlyTheEndOfAHugeUtf16LogIsRead) {
+  // Past the read limit the reader starts inside the file, on a unit's bound.
+  std::string text = Header();
+  const std::string filler = "X\t" + std::string(1000, 'y') + "\n";
+  while (text.size() < kAnswerLogReadLimit + 4096) text += filler;
+  text += AnswerLine(Answer(1, 3, "7", "7", true));
+  for (const std::string form : {"utf-16le", "utf-16be"}) {
+    WriteFile(Log(), InForm(text, form));
+    ExpectSame(ReadAnswers(), {Answer(1, 3, "7", "7", true)}, form);
   }
 }
 

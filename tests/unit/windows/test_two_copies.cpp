@@ -16,6 +16,7 @@
 
 #include "config/file_notices.h"
 #include "config/ini.h"
+#include "config/localisation.h"
 #include "config/paths.h"
 #include "exercises/answer_log.h"
 #include "lessons/lesson_file.h"
@@ -162,7 +163,7 @@ TEST_F(TwoCopiesTest, AFolderThatCannotBeLockedIsSaidOnceAndTheWriteGoesAhead) {
   EXPECT_GE(waited, std::chrono::milliseconds(streams::kFolderLockWaitMs)) << "it waited for the lock";
   const auto problem = TakeFileProblem();
   ASSERT_TRUE(problem);
-  EXPECT_EQ(*problem, "{{FolderNotLocked}} " + Paths().DataFolder);
+  EXPECT_EQ(*problem, LocalizeString("{{FolderNotLocked}}"));
   EXPECT_FALSE(TakeFileProblem()) << "said once";
   sys::ResetProgramState();
   SetUpPaths();
