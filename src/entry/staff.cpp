@@ -1,5 +1,6 @@
 #include "entry/staff.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,8 @@ constexpr int kFirstLedgerBelow = 7, kFirstLedgerAbove = 19;
 constexpr int kLettersPerOctave = 7;
 constexpr draw::Rgba kAnswerColour{kAnswerRed, kAnswerGreen, kAnswerBlue, 255};
 constexpr draw::Rgba kPreviewColour{150, 150, 150, 255};
+constexpr int kAccidentalDx = -25;  // the accidental's frame left of the note's
+constexpr int kAnswerGap = 4;       // pixels between a written note and the answer beside it
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int FloorMod(int a, int b) { return a - FloorDiv(a, b) * b; }
@@ -55,6 +58,23 @@ std::shared_ptr<draw::Image> Recoloured(const draw::Image& notes, draw::Rgba col
   auto image = draw::Image::FromPixels(notes.Width(), notes.Height(), std::move(pixels));
   if (image) image->SetFrames(notes.FrameWidth(), notes.FrameHeight());
   return image;
+}
+
+// The first and last column of each frame with a pixel more opaque than not.
+std::vector<InkSpan> FrameInkOf(const draw::Image& notes) {
+  std::vector<InkSpan> spans;
+  for (int f = 0; f < notes.Width() / kNoteFrameW; ++f) {
+    InkSpan span{kNoteFrameW, -1};
+    for (int x = 0; x < kNoteFrameW; ++x)
+      for (int y = 0; y < kNoteFrameH; ++y)
+        if (notes.Pixel(f * kNoteFrameW + x, y).a >= 128) {
+          span.Left = std::min(span.Left, x);
+          span.Right = std::max(span.Right, x);
+          break;
+        }
+    spans.push_back(span);
+  }
+  return spans;
 }
 
 // Sounds one note the student clicked on the staff, softer than a key.
@@ -134,6 +154,7 @@ void Noten::CreateIt(int x, int y, int w, int h) {
     st.NotesImage->SetFrames(kNoteFrameW, kNoteFrameH);
     st.AnswerNotesImage = Recoloured(*st.NotesImage, kAnswerColour);
     st.PreviewNotesImage = Recoloured(*st.NotesImage, kPreviewColour);
+    st.FrameInk = FrameInkOf(*st.NotesImage);
   }
   st.NotesList.clear();
   ChangeWindow(x, y, w, h);
@@ -341,14 +362,94 @@ Noten NoteInColumn(size_t column, int note) {
   return n;
 }
 
+// The answer shown for a column, if any: columns after the given note.
+bool ShownAnswerOf(size_t column, int* note) {
+  const auto& answer = Entry().ShownAnswer;
+  if (column < 1 || column >= answer.size() || column >= Staff().NotesList.size() || answer[column] == 0) return false;
+  *note = answer[column];
+  return true;
+}
+
 }  // namespace
+
+InkSpan Noten::Ink() const {
+  const auto& ink = Staff().FrameInk;
+  InkSpan span;
+  if (BildNr >= 0 && BildNr < static_cast<int>(ink.size())) span = ink[static_cast<size_t>(BildNr)];
+  const int accidental = VorZeichen + kAccidentalFrameBase;
+  if (VorZeichen > 0 && accidental < static_cast<int>(ink.size())) {
+    const InkSpan a = ink[static_cast<size_t>(accidental)];
+    if (a.Left <= a.Right) {
+      span.Left = span.Left <= span.Right ? std::min(span.Left, a.Left + kAccidentalDx) : a.Left + kAccidentalDx;
+      span.Right = std::max(span.Right, a.Right + kAccidentalDx);
+    }
+  }
+  return span;
+}
+
+std::vector<ColumnPlaces> Noten::Places() {
+  const StaffState& st = Staff();
+  std::vector<ColumnPlaces> places;
+  for (const Noten& n : st.NotesList) places.push_back({n.X, n.X});
+  if (Entry().ShownAnswer.empty()) return places;
+  // The notes drawn from left to right: each column's written note, and
+  // beside it the answer where that differs. Each wants its column's place
+  // (a pair centred on it) and keeps a gap to the one before; what would
+  // run past the window's right border moves back left.
+  struct Drawn {
+    int* x;
+    InkSpan ink;
+    int wanted;
+  };
+  std::vector<Drawn> drawn;
+  std::vector<bool> beside(st.NotesList.size(), false);
+  for (size_t i = 0; i < st.NotesList.size(); ++i) {
+    const Noten& written = st.NotesList[i];
+    const InkSpan w = written.Ink();
+    int note = 0;
+    // An answer of the same written form is drawn over the student's note.
+    if (!ShownAnswerOf(i, &note) || NoteInColumn(i, note).ChromaPos == written.ChromaPos) {
+      drawn.push_back({&places[i].Written, w, written.X});
+      continue;
+    }
+    beside[i] = true;
+    const InkSpan a = NoteInColumn(i, note).Ink();
+    const int apart = std::max(0, w.Right - a.Left + 1 + kAnswerGap);
+    drawn.push_back({&places[i].Written, w, written.X - apart / 2});
+    drawn.push_back({&places[i].Answer, a, written.X - apart / 2 + apart});
+  }
+  const int lastVisible = st.StaffWinX + st.StaffWinW - 3 - st.StaffX;
+  for (size_t k = 0; k < drawn.size(); ++k) {
+    Drawn& d = drawn[k];
+    *d.x = d.wanted;
+    if (k > 0) *d.x = std::max(*d.x, *drawn[k - 1].x + drawn[k - 1].ink.Right + 1 + kAnswerGap - d.ink.Left);
+  }
+  int limit = lastVisible + 1;  // the first column the next note to the left must end before
+  for (auto d = drawn.rbegin(); d != drawn.rend(); ++d) {
+    *d->x = std::min(*d->x, limit - 1 - d->ink.Right);
+    limit = *d->x + d->ink.Left - kAnswerGap;
+  }
+  for (size_t i = 0; i < places.size(); ++i)
+    if (!beside[i]) places[i].Answer = places[i].Written;
+  return places;
+}
+
+ColumnPlaces Noten::PlacesOfColumn(size_t column) {
+  const std::vector<ColumnPlaces> places = Places();
+  return column < places.size() ? places[column] : ColumnPlaces{};
+}
 
 void Noten::DrawShownAnswer() {
   const StaffState& st = Staff();
-  const auto& answer = Entry().ShownAnswer;
   if (!st.AnswerNotesImage) return;
-  for (size_t i = 1; i < answer.size() && i < st.NotesList.size(); ++i)
-    if (answer[i] != 0) NoteInColumn(i, answer[i]).DrawFrom(*st.AnswerNotesImage, kAnswerColour);
+  const std::vector<ColumnPlaces> places = Places();
+  for (size_t i = 1; i < st.NotesList.size(); ++i) {
+    int note = 0;
+    if (!ShownAnswerOf(i, &note)) continue;
+    Noten answer = NoteInColumn(i, note);
+    answer.X = places[i].Answer;
+    answer.DrawFrom(*st.AnswerNotesImage, kAnswerColour);
+  }
 }
 
 void Noten::DrawSungCents() {
@@ -403,7 +504,13 @@ void Noten::Draw() {
   p.SetColor(200, 240, 200);
   p.DrawRect(st.StaffX + NOTEN_X + Entry().CurrentNote * st.NoteSpacing, st.StaffY + 10, st.NoteSpacing, st.StaffWinH);
   p.SetColor(55, 55, 55);
-  for (const Noten& n : st.NotesList) n.DrawOne();
+  // The error circles first: on a crowded staff one may reach under the
+  // note beside it.
+  const std::vector<ColumnPlaces> places = Places();
+  std::vector<Noten> placed = st.NotesList;
+  for (size_t i = 0; i < placed.size(); ++i) placed[i].X = places[i].Written;
+  for (const Noten& n : placed) n.DrawErrorCircle();
+  for (const Noten& n : placed) n.DrawOne();
   DrawShownAnswer();
   DrawSungCents();
   DrawPointerPreview();
@@ -412,13 +519,17 @@ void Noten::Draw() {
   if (draw::Framebuffer* fb = p.CurrentTarget()) p.SetViewport(0, 0, fb->Width(), fb->Height());
 }
 
+void Noten::DrawErrorCircle() const {
+  if (ErrorCheck != 1) return;
+  const StaffState& st = Staff();
+  draw::Canvas2D& p = Painter();
+  p.SetColor(250, 160, 160);
+  p.DrawOval(st.StaffX + X - 10, st.StaffY + 219 - 10 * Y, 46, 46);
+}
+
 void Noten::DrawOne() const {
   const StaffState& st = Staff();
   draw::Canvas2D& p = Painter();
-  if (ErrorCheck == 1) {
-    p.SetColor(250, 160, 160);
-    p.DrawOval(st.StaffX + X - 10, st.StaffY + 219 - 10 * Y, 46, 46);
-  }
   p.SetColor(1, 1, 1);
   if (st.NotesImage) {
     if (VorZeichen > 0)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,20 @@ struct ChromaTyp {
 };
 
 inline constexpr int kChromaRows = 17;
+
+// The columns a drawing covers, relative to where it is placed: its first
+// and last pixel more opaque than not. Empty when Left > Right.
+struct InkSpan {
+  int Left = 0;
+  int Right = -1;
+};
+
+// Where a staff column's notes are drawn (x relative to StaffX): the note
+// written in it and the right answer shown for it.
+struct ColumnPlaces {
+  int Written = 0;
+  int Answer = 0;
+};
 
 // One note on the staff.
 class Noten {
@@ -84,17 +99,27 @@ class Noten {
   // answer colour on the staff and the instrument, until the next question.
   static void ShowAnswer(const std::vector<int>& notes);
   static void DrawShownAnswer();
+  // Where each column draws its written note and the shown answer: in their
+  // columns; while an answer is shown, a differing one beside the written
+  // note, the notes moved apart where they would meet and kept inside the
+  // window.
+  static std::vector<ColumnPlaces> Places();
+  static ColumnPlaces PlacesOfColumn(size_t column);
   // The cents each sung note lay off its semitone, below its column.
   static void DrawSungCents();
   static void DrawPointerPreview();
 
   // Takes a written form and a length (0 keeps the length); the same form changes nothing.
   void ChangeOne(int chroma, int lang);
+  // The red circle around a note marked wrong, drawn before the notes.
+  void DrawErrorCircle() const;
   void DrawOne() const;
   // The note in another picture of the notes (the answer's colour, the
   // pointer's preview), without the error circle.
   void DrawFrom(const draw::Image& notes, draw::Rgba lines) const;
   void DrawHilfsLinien() const;
+  // The columns the note's head, stem, flag and accidental cover, relative to X.
+  InkSpan Ink() const;
 };
 
 struct StaffState {
@@ -108,6 +133,7 @@ struct StaffState {
   std::shared_ptr<draw::Image> NotesImage;         // 18 frames of 60 x 140
   std::shared_ptr<draw::Image> AnswerNotesImage;   // the same in the answer colour
   std::shared_ptr<draw::Image> PreviewNotesImage;  // the same in grey
+  std::vector<InkSpan> FrameInk;                   // per frame of NotesImage
 };
 StaffState& Staff();
 

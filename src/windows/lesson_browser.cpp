@@ -171,6 +171,8 @@ void LektionenBrowser::Show() {
   }
   // Lesson names are the student's text, never tokens to localise.
   gui::SetItems(s.LessonList, items, numbers);
+  // The rows as the list shows them, for a watcher that picks one by its text.
+  for (size_t i = 0; i < items.size(); ++i) sys::Trace("browser: row " + std::to_string(i) + ": " + items[i]);
   if (items.empty()) return;
   // Selecting here loads nothing: only the student's pick does.
   gui::Select(s.LessonList, selection);
@@ -198,6 +200,8 @@ void LektionenBrowser::Event(const gui::Event& e) {
   const gui::Record* list = gui::Find(s.LessonList);
   if (!list || e.data < 0 || e.data >= static_cast<int>(list->itemData.size())) return;
   const int n = list->itemData[static_cast<size_t>(e.data)];
+  if (static_cast<size_t>(e.data) < list->items.size())
+    sys::Trace("browser: picked row " + std::to_string(e.data) + ": " + list->items[static_cast<size_t>(e.data)]);
   // The loader sets the current lesson; a refused lesson leaves it as it was.
   if (Load(s.Kind, n)) {
     s.LessonChanged = true;

@@ -316,8 +316,9 @@ void Build() {
                                gui::kTitleBar | gui::kClientCoords | gui::kHidden);
   s.TrafficLights = {LoadArchiveImage("AmpelRot.png"), LoadArchiveImage("AmpelGelb.png"),
                      LoadArchiveImage("AmpelGrun.png")};
-  s.Toolbar = Gadget(gui::Kind::Toolbar, "", gui::Rect{0, 0, 600, 48}, s.Window, gui::kWhite);
+  s.Toolbar = Gadget(gui::Kind::Toolbar, "", gui::Rect{0, 0, 600, 48}, s.Window);
   gui::SetItems(s.Toolbar, {"{{Program settings}}", "", "{{MIDI Input}}", "{{Tone Midi-Out}}", "", "", "", "", "", ""});
+  gui::SetCaptions(s.Toolbar, {"", "", "IN", "OUT"});
   gui::SetIcons(s.Toolbar, LoadArchiveImage("Toolbar2.png"));
   const gui::Rect client = gui::Shape(s.Window);
   const gui::Rect page{-2, 0, client.w + 4, client.h - 50};

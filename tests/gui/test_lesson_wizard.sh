@@ -178,75 +178,41 @@ BX=$X BY=$Y
 # 200, 5 of the panel at 5, 5. The list then selects its first lesson, as
 # the current one is not listed.
 trace_mark
+listed_from=$TRACE_AT
 click_at $((BX + 5 + 200 + 12)) $((BY + 5 + 5 + 12))
 wait_for_next_trace "^ready: page Lektion\.html$" 300
 
-# Where lesson 50 stands in the list: the theme's lessons with a name and a
-# level of 2 to 4, in number order; a section the shipped file names is read
-# from it, any other from the own lessons.
-position=$($PY - "$folder/Lektionen.ini" "$own" <<'PYEOF'
-import sys
-
-def sections(path):
-    raw = open(path, "rb").read()
-    if raw.startswith(b"\xff\xfe"):
-        text = raw[2:].decode("utf-16-le")
-    elif raw.startswith(b"\xef\xbb\xbf"):
-        text = raw[3:].decode("utf-8")
-    else:
-        try:
-            text = raw.decode("utf-8")
-        except UnicodeDecodeError:
-            text = raw.decode("latin-1")
-    found, current = {}, None
-    for line in text.replace("\r", "").split("\n"):
-        if line.startswith("["):
-            current = found.setdefault(line.strip()[1:-1], {})
-        elif current is not None and "=" in line:
-            key, value = line.split("=", 1)
-            current.setdefault(key, value)
-    return found
-
-shipped, own = sections(sys.argv[1]), sections(sys.argv[2])
-listed = []
-for n in range(100):
-    name = "Intervall %d" % n
-    values = shipped[name] if name in shipped else own.get(name, {})
-    try:
-        level = int(values.get("Level", "0") or "0")
-    except ValueError:
-        level = 0
-    if values.get("Name") and abs(level - 3) < 2:
-        listed.append(n)
-print(listed.index(50) if 50 in listed else -1)
-PYEOF
-)
-((position >= 1)) || fail "lesson 50 is not listed after another lesson under Moderates (position $position)"
+# The lesson is picked by the text its row shows, whatever the font makes
+# of the rows' heights: the browser traces the rows as it fills the list
+# (after the filter click above) and each row picked.
+# trace_after LINE: the program's lines after that line.
+trace_after() { tail -n "+$(($1 + 1))" "$TMP_ROOT/program.out"; }
+# row_number TEXT: the number of the listed row that shows TEXT, or nothing.
+row_number() {
+  awk -v want="$1" 'index($0, "browser: row ") == 1 {
+      number = substr($0, 14); sub(/:.*/, "", number)
+      text = substr($0, 14); sub(/^[0-9]+: /, "", text)
+      if (text == want) { print number; exit } }'
+}
+lesson_row="• Terzen (neu] – čeština"
+row=$(trace_after "$listed_from" | row_number "$lesson_row")
+[ -n "$row" ] || fail "no row of the list shows '$lesson_row': $(trace_after "$listed_from" | grep '^browser: row ' || true)"
+((row >= 1)) || fail "lesson 50 is not listed after another lesson under Moderates (row $row)"
 
 # The list at 8, 55 of the panel. The current lesson is not listed under
-# Moderates, so nothing is highlighted yet: a click at the list's top picks
-# the first item. Its band, in a column near the list's right edge (clear of
-# the names), tells where the items begin and how high each is.
+# Moderates, so nothing is highlighted yet: a click just below the list's
+# top edge picks its first row, and the arrow key then walks down to the
+# lesson's row, each step a pick.
 trace_mark
-xdotool mousemove $((BX + 13 + 100)) $((BY + 60 + 5))
-sleep 0.2
-xdotool click 1
-wait_for_next_trace "^ready: lesson [0-9]+ loaded$" 300
-band_top="" band_rows=""
-for _ in $(seq 20); do
-  screenshot "$TMP_ROOT/browser.png"
-  read -r band_top band_rows < <(selected_band "$TMP_ROOT/browser.png" $((BX + 13 + 350)) $((BY + 60))) || true
-  [ -n "${band_rows:-}" ] && ((band_rows >= 10 && band_rows <= 60)) && break
-  sleep 0.2
-done
-[ -n "${band_rows:-}" ] && ((band_rows >= 10 && band_rows <= 60)) ||
-  fail "no selected item of a plausible height in the list (from ${band_top:-?}, ${band_rows:-?} rows)"
-item_y=$((band_top + position * band_rows + band_rows / 2))
-((item_y < 300)) || fail "lesson 50 (item $position) lies below the list's visible part"
-
-trace_mark
-click_at $((BX + 13 + 100)) $((BY + 60 + item_y))
+picked_from=$TRACE_AT
+click_at $((BX + 13 + 100)) $((BY + 60 + 5))
+wait_for_next_trace "^browser: picked row 0: " 300
+for _ in $(seq "$row"); do xdotool key --delay 100 Down; done
 wait_for_next_trace "^ready: lesson 50 loaded$" 300
+picked=$(trace_after "$picked_from" | sed -n 's/^browser: picked row [0-9]*: //p' | tail -1)
+[ "$picked" = "$lesson_row" ] || fail "the row picked last shows '$picked', not '$lesson_row'"
+# Its page: the one drawn after the lesson loaded (the wait above left the
+# mark there), not a page of the rows passed on the way.
 wait_for_next_trace "^ready: page Lektion\.html$" 300
 grep -qF "Terzen [neu] – čeština" "$folder/Lektion.html" || fail "the page does not show the lesson's name as typed"
 grep -qF "Dur=und<br>Moll" "$folder/Lektion.html" || fail "the page does not show the description's two lines"

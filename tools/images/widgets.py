@@ -5,8 +5,8 @@ import math
 import cairo
 
 import geometry as g
-from common import (DEJAVU_BOLD, SANS_BOLD, Font, emmentaler_path, fill_rect,
-                    hgradient, rgb, rounded_rect, save, surface, text_centred,
+from common import (DEJAVU_BOLD, Font, emmentaler_path, fill_rect,
+                    hgradient, rgb, rounded_rect, save, surface,
                     vgradient)
 
 
@@ -389,8 +389,9 @@ def _gear(ctx, cx, cy):
     ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
 
 
-def _arrow_icon(ctx, x0, label, inward, colour):
-    """A tray with a thick arrow going down into it (IN) or up out of it (OUT)."""
+def _arrow_icon(ctx, x0, inward, colour):
+    """A tray with a thick arrow going down into it (IN) or up out of it (OUT).
+    The caption below it is the program's to write, in the desktop's colours."""
     cx = x0 + 24
     # Tray.
     ctx.move_to(x0 + 9, 16)
@@ -419,15 +420,14 @@ def _arrow_icon(ctx, x0, label, inward, colour):
     ctx.set_source_rgba(*[c * 0.6 for c in colour[:3]], 1)
     ctx.set_line_width(1)
     ctx.stroke()
-    text_centred(ctx, SANS_BOLD, label, cx, 40.5, 11, rgb(40, 44, 58))
 
 
 def toolbar(out):
     w, h = g.TOOLBAR_SIZE
     surf, ctx = surface(w, h)
     _gear(ctx, 0 * g.TOOLBAR_ICON + 24, 24)
-    _arrow_icon(ctx, 2 * g.TOOLBAR_ICON, "IN", True, rgb(30, 150, 60))
-    _arrow_icon(ctx, 3 * g.TOOLBAR_ICON, "OUT", False, rgb(220, 110, 20))
+    _arrow_icon(ctx, 2 * g.TOOLBAR_ICON, True, rgb(30, 150, 60))
+    _arrow_icon(ctx, 3 * g.TOOLBAR_ICON, False, rgb(220, 110, 20))
     save(surf, out, "Toolbar2.png")
 
 

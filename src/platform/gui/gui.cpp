@@ -382,6 +382,13 @@ void SetIcons(Gadget toolbar, std::shared_ptr<draw::Image> strip) {
   }
 }
 
+void SetCaptions(Gadget toolbar, const std::vector<std::string>& captions) {
+  if (Record* r = FindMutable(toolbar)) {
+    r->captions = captions;
+    Mirror(toolbar);
+  }
+}
+
 draw::Framebuffer& FrameOf(Gadget canvas) {
   static draw::Framebuffer none(1, 1);
   Record* r = FindMutable(canvas);

@@ -129,6 +129,7 @@ struct Record {
   std::optional<draw::Rgba> background;         // the toolkit's colour unless set
   std::shared_ptr<draw::Framebuffer> frame;     // canvas
   std::shared_ptr<draw::Image> icons;           // toolbar strip
+  std::vector<std::string> captions;            // toolbar: words below the icons, per item
   // Text field, text area: decides for each key typed whether it reaches the
   // text (key code, character); none lets every key through.
   std::function<bool(int, int)> keyFilter;
@@ -249,6 +250,9 @@ struct FittedText {
 FittedText FitTyped(const std::string& before, const std::string& after, int maxChars);
 // A toolbar's icon strip (one square icon per item), or a picture's image.
 void SetIcons(Gadget toolbar, std::shared_ptr<draw::Image> strip);
+// Words written below a toolbar's icons, one per item ("" for none), in the
+// toolkit's text colour: a colour in the icons could not suit every theme.
+void SetCaptions(Gadget toolbar, const std::vector<std::string>& captions);
 
 // Canvases.
 draw::Framebuffer& FrameOf(Gadget canvas);  // sized to the canvas

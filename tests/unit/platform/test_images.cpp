@@ -894,10 +894,24 @@ TEST(SettingsImages, ToolbarHasIconsOnlyWhereThereArePages) {
     else
       EXPECT_EQ(ink[i], 0) << "icon " << i << " is a separator";
   }
-  int differ = 0;
+  // The arrows point the other way and have other colours.
+  int shape = 0, colour = 0;
   for (int y = 0; y < 48; ++y)
-    for (int x = 0; x < 48; ++x) differ += std::abs(p.Alpha(96 + x, y) - p.Alpha(144 + x, y)) > 128;
-  EXPECT_GT(differ, 100) << "IN and OUT look alike";
+    for (int x = 0; x < 48; ++x) {
+      shape += std::abs(p.Alpha(96 + x, y) - p.Alpha(144 + x, y)) > 128;
+      const Rgba in = p.At(96 + x, y), out = p.At(144 + x, y);
+      colour += p.Alpha(96 + x, y) == 255 && p.Alpha(144 + x, y) == 255 && std::abs(in.r - out.r) > 100;
+    }
+  EXPECT_GT(shape, 50) << "IN and OUT have one shape";
+  EXPECT_GT(colour, 50) << "IN and OUT have one colour";
+  // Their captions are written below them by the toolbar, in the desktop's
+  // text colour: a colour in the picture could not suit a light and a dark one.
+  for (int i : {2, 3}) {
+    int below = 0;
+    for (int y = 33; y < 48; ++y)
+      for (int x = 0; x < 48; ++x) below += p.Alpha(48 * i + x, y) > 0;
+    EXPECT_EQ(below, 0) << "icon " << i << " has its caption drawn in";
+  }
 }
 
 // ---------------------------------------------------------------------------

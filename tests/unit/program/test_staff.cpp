@@ -380,6 +380,25 @@ class StaffFrameTest : public StaffTest {
       }
     return opaque ? static_cast<double>(dark) / opaque : 0.0;
   }
+  // Share of the sprite frame's opaque pixels that match a colour on the
+  // canvas at (x0, y0), left out the rows of the staff and ledger lines
+  // (which neighbouring notes share) and what the window clips.
+  template <typename Match>
+  static double ColourShare(const draw::Framebuffer& fb, int frame, int x0, int y0, Match matches) {
+    const StaffState& st = Staff();
+    const draw::Image& sheet = *st.NotesImage;
+    int opaque = 0, matching = 0;
+    for (int y = 0; y < 140; ++y) {
+      const int cy = y0 + y;
+      if ((st.StaffY + 240 - cy) % 20 == 10 || cy < st.StaffWinY + 2 || cy >= st.StaffWinY + st.StaffWinH - 2) continue;
+      for (int x = 0; x < 60; ++x) {
+        if (sheet.Pixel(frame * 60 + x, y).a < 255) continue;
+        ++opaque;
+        if (matches(fb.Pixel(x0 + x, cy))) ++matching;
+      }
+    }
+    return opaque ? static_cast<double>(matching) / opaque : 0.0;
+  }
 };
 
 TEST_F(StaffFrameTest, NotesAccidentalsAndClefLieWhereTheirPositionsPutThem) {
@@ -430,6 +449,109 @@ TEST_F(StaffFrameTest, TheErrorCircleSurroundsTheMarkedNoteOnly) {
   EXPECT_NE(testing::Str(fb.Pixel(600, 462)), "250,160,160");
   Noten::AllErrorChecksOff();
   EXPECT_NE(testing::Str(Frame().Pixel(720, 422)), "250,160,160");
+}
+
+// A shown answer that differs from the written note stands beside it: at
+// every height, stem direction and length, with accidentals on any of the
+// notes, in the interval, chord and melody windows and at their last
+// columns. Every note drawn keeps clear of its neighbours and inside the
+// window, and keeps every pixel of its own colour.
+TEST_F(StaffFrameTest, TheShownAnswerStandsBesideADifferentWrittenNote) {
+  struct Wrong {
+    int column, writtenChroma, answerNote;
+  };
+  struct Case {
+    int width, count, lang;
+    std::vector<Wrong> wrong;
+    const char* what;
+  };
+  const Case cases[] = {
+      {230, 2, 4, {{1, 28, 17}}, "Db given, G# written, F right: the interval window"},
+      {230, 2, 4, {{1, 28, 15}}, "Db given, G# written, Eb right: three accidentals in the interval window"},
+      {330, 4, 2, {{2, 40, 27}}, "E and Eb on one line, stems down"},
+      {330, 4, 4, {{1, 16, 9}}, "B and A below the staff, half notes"},
+      {330, 4, 8, {{2, 17, 13}}, "C and Db, whole notes"},
+      {330, 4, 1, {{3, 48, 30}}, "A# above the staff and Gb, eighths in the last column"},
+      {330, 4, 2, {{3, 25, 22}}, "F# stem up and Bb stem down in the last column"},
+      {330, 4, 2, {{1, 23, 17}, {3, 25, 22}}, "two wrong notes of a chord"},
+      {530, 7, 2, {{6, 29, 23}}, "A and B, the melody window's last column"},
+  };
+  const StaffState& st = Staff();
+  auto green = [](draw::Rgba p) { return p.r == kAnswerRed && p.g == kAnswerGreen && p.b == kAnswerBlue; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Noten::ChangeWindow(450, 280, c.width, 200);
+    Noten::ResetAll(c.count, Noten::ChromaVonMidi(13), c.lang);
+    Entry().ShownAnswer.assign(static_cast<size_t>(c.count), 0);
+    for (const Wrong& w : c.wrong) {
+      Noten::ChangeOneAtPos(w.column, w.writtenChroma);
+      Noten::ErrorCheckAn(w.column + 1);
+      Entry().ShownAnswer[static_cast<size_t>(w.column)] = w.answerNote;
+    }
+
+    // The notes as drawn, left to right: each column's, and the answer
+    // beside a wrong one.
+    struct Drawn {
+      Noten note;
+      bool answer;
+    };
+    std::vector<Drawn> drawn;
+    const std::vector<ColumnPlaces> places = Noten::Places();
+    ASSERT_EQ(places.size(), st.NotesList.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+      Noten written = st.NotesList[i];
+      written.X = places[i].Written;
+      drawn.push_back({written, false});
+      for (const Wrong& w : c.wrong) {
+        if (static_cast<size_t>(w.column) != i) continue;
+        Noten answer = written;
+        answer.ChangeOne(Noten::ChromaVonMidi(w.answerNote), 0);
+        answer.X = places[i].Answer;
+        EXPECT_GT(answer.X, written.X) << "the answer right of the written note in column " << i;
+        drawn.push_back({answer, true});
+      }
+    }
+    int lastRight = st.StaffWinX + 1;
+    for (const Drawn& d : drawn) {
+      const InkSpan ink = d.note.Ink();
+      ASSERT_LT(ink.Left, ink.Right);
+      const int left = st.StaffX + d.note.X + ink.Left, right = st.StaffX + d.note.X + ink.Right;
+      EXPECT_GT(left, lastRight + 1) << "a note at " << d.note.X << " meets the one before it";
+      lastRight = right;
+    }
+    EXPECT_LE(lastRight, st.StaffWinX + st.StaffWinW - 3) << "the last note runs out of the window";
+
+    const draw::Framebuffer fb = Frame();
+    for (const Drawn& d : drawn) {
+      const Noten& n = d.note;
+      const int x = st.StaffX + n.X, y = st.StaffY + 171 - 10 * n.Y;
+      EXPECT_EQ(d.answer ? ColourShare(fb, n.BildNr, x, y, green) : ColourShare(fb, n.BildNr, x, y, Dark), 1.0)
+          << (d.answer ? "answer" : "written") << " at " << n.X;
+      if (n.VorZeichen > 0) {
+        const int frame = n.VorZeichen + 8;
+        EXPECT_EQ(d.answer ? ColourShare(fb, frame, x - 25, y - 1, green) : ColourShare(fb, frame, x - 25, y - 1, Dark),
+                  1.0)
+            << (d.answer ? "answer's accidental" : "written accidental") << " at " << n.X;
+      }
+    }
+  }
+}
+
+TEST_F(StaffFrameTest, TheShownAnswerCoversAWrittenNoteOfTheSameFormAndLeavesTheOthersInPlace) {
+  const StaffState& st = Staff();
+  // Column 1 holds A (note 9) already; column 2 has no answer.
+  Entry().ShownAnswer = {13, 9, 0, 23};
+  Noten::ChangeOneAtPos(3, Noten::ChromaVonMidi(23));  // and column 3 the answer's B
+  const std::vector<ColumnPlaces> places = Noten::Places();
+  for (size_t i = 0; i < places.size(); ++i) {
+    EXPECT_EQ(places[i].Written, st.NotesList[i].X) << i;
+    EXPECT_EQ(places[i].Answer, st.NotesList[i].X) << i;
+  }
+  const draw::Framebuffer fb = Frame();
+  auto green = [](draw::Rgba p) { return p.r == kAnswerRed && p.g == kAnswerGreen && p.b == kAnswerBlue; };
+  // A (position 5, x 135) is drawn over in green; the high C of column 2 stays dark.
+  EXPECT_EQ(ColourShare(fb, 5, 605, 391, green), 1.0);
+  EXPECT_EQ(ColourShare(fb, 6, 665, 231, Dark), 1.0);
 }
 
 TEST_F(StaffFrameTest, TheWindowHasItsBackgroundCursorColumnAndShadowAndClipsItsNotes) {

@@ -446,6 +446,21 @@ TEST_F(SettingsTest, ToolbarItemsWithoutAPageChangeNothing) {
   }
 }
 
+// The IN and OUT captions are the toolbar's to write in the theme's text
+// colour on the theme's own surface: none is drawn into the icons, and the
+// toolbar keeps the toolkit's background.
+TEST_F(SettingsTest, TheToolbarCaptionsAreTextOnTheToolkitsSurface) {
+  P::FormLoad();
+  const gui::Record* bar = gui::Find(Settings().Toolbar);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_GE(bar->captions.size(), 4u);
+  EXPECT_EQ(bar->captions[0], "");
+  EXPECT_EQ(bar->captions[2], "IN");
+  EXPECT_EQ(bar->captions[3], "OUT");
+  EXPECT_EQ(bar->style & gui::kWhite, 0u);
+  EXPECT_FALSE(bar->background.has_value());
+}
+
 TEST_F(SettingsTest, TheLanguageListSwitchesTheProgramAndNewIsIndexThree) {
   P::FormLoad();
   Pick(P::COMB_SPRACHE, 3);

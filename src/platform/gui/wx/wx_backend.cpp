@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/draw/contrast.h"
 #include "platform/system/system.h"
 
 namespace zelvio::gui::wxb {
@@ -94,6 +95,15 @@ class CanvasPanel : public wxPanel {
   wxPoint lastMotion_{-1, -1};
 };
 
+draw::Rgba ToRgba(const wxColour& c) { return draw::Rgba{c.Red(), c.Green(), c.Blue(), 255}; }
+wxColour ToColour(draw::Rgba c) { return wxColour(c.r, c.g, c.b); }
+
+// The toolkit's text colour if it is readable on the background, else black
+// or white: text drawn by the program on a surface follows the theme.
+wxColour TextColourOn(const wxColour& background, wxSystemColour text) {
+  return ToColour(draw::ReadableOn(ToRgba(background), {ToRgba(wxSystemSettings::GetColour(text))}));
+}
+
 // A stepper of the program's size: two arrows side by side, each a half of
 // the gadget (a GTK spin button needs far more room than 32 pixels). The
 // value itself is shown by the program in a label beside it.
@@ -129,11 +139,14 @@ class StepperPanel : public wxPanel {
   void OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     const wxSize size = GetClientSize();
-    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    dc.SetBackground(wxBrush(face));
     dc.Clear();
     dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
     dc.DrawLine(size.x / 2, 2, size.x / 2, size.y - 2);
-    dc.SetBrush(wxBrush(IsEnabled() ? wxColour(60, 60, 60) : wxColour(170, 170, 170)));
+    // The arrows in the theme's colours, dark on light and light on dark.
+    dc.SetBrush(wxBrush(IsEnabled() ? TextColourOn(face, wxSYS_COLOUR_BTNTEXT)
+                                    : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)));
     dc.SetPen(*wxTRANSPARENT_PEN);
     const int mid = size.y / 2, half = size.x / 2;
     const wxPoint left[] = {{half - 4, mid - 5}, {half - 4, mid + 5}, {3, mid}};
@@ -354,6 +367,7 @@ class WxBackend : public Backend {
       case Kind::HtmlView: Register(g, new HtmlView(ContentParent(parent), rect)); break;
     }
     if (r.kind != Kind::Window && r.kind != Kind::Menu) Apply(g, r);
+    if (wxWindow* w = WindowFor(g)) FollowSurface(w);
   }
 
   void Changed(Gadget g, const Record& r) override {
@@ -575,7 +589,25 @@ class WxBackend : public Backend {
   static void ApplyBackground(wxWindow* w, const Record& r) {
     if (!r.background) return;
     const wxColour want(r.background->r, r.background->g, r.background->b);
-    if (w->GetBackgroundColour() != want) w->SetBackgroundColour(want);
+    if (w->GetBackgroundColour() == want) return;
+    w->SetBackgroundColour(want);
+    // What the toolkit writes straight on it must stay readable there.
+    w->SetForegroundColour(TextColourOn(want, wxSYS_COLOUR_WINDOWTEXT));
+    for (wxWindow* child : w->GetChildren()) FollowSurface(child);
+  }
+
+  // A caption without a background of its own (label, check box, radio,
+  // group box) on a surface the program coloured: in the toolkit's text
+  // colour where that is readable there, else in black or white.
+  static void FollowSurface(wxWindow* w) {
+    const bool seeThrough = dynamic_cast<wxStaticText*>(w) || dynamic_cast<wxCheckBox*>(w) ||
+                            dynamic_cast<wxRadioButton*>(w) || dynamic_cast<wxStaticBox*>(w);
+    wxWindow* surface = w->GetParent();
+    while (surface && dynamic_cast<wxStaticBox*>(surface)) surface = surface->GetParent();
+    if (seeThrough && surface && surface->UseBgCol())
+      w->SetForegroundColour(TextColourOn(surface->GetBackgroundColour(), wxSYS_COLOUR_WINDOWTEXT));
+    if (dynamic_cast<wxStaticBox*>(w))
+      for (wxWindow* child : w->GetChildren()) FollowSurface(child);
   }
 
   void Apply(Gadget g, const Record& r) {
@@ -665,8 +697,10 @@ class WxBackend : public Backend {
       }
       case Kind::Toolbar: {
         auto* t = static_cast<wxToolBar*>(w);
-        if (r.icons && t->GetToolsCount() == 0) {
+        if (r.icons && (t->GetToolsCount() == 0 || builtCaptions_[g] != r.captions)) {
+          t->ClearTools();
           BuildToolbar(t, r);
+          builtCaptions_[g] = r.captions;
           // The toolbar took its height from the frame's client area: give it back.
           if (auto* frame = dynamic_cast<wxFrame*>(t->GetParent())) {
             if (const Record* owner = Find(r.parent)) frame->SetClientSize(owner->shape.w, owner->shape.h);
@@ -719,9 +753,29 @@ class WxBackend : public Backend {
       if (gap) t->AddSeparator();
       gap = false;
       t->SetToolBitmapSize(wxSize(size, size));
-      t->AddTool(100 + i, tip, wxBitmap(ToWxImage(img, i * size, 0, size, size)), tip);
+      const std::string caption = static_cast<size_t>(i) < r.captions.size() ? r.captions[static_cast<size_t>(i)] : "";
+      t->AddTool(100 + i, tip, ToolBitmap(t, img, i, caption), tip);
     }
     t->Realize();
+  }
+
+  // Icon i of the strip with its caption written along its foot, in the
+  // toolbar's own text colour.
+  static wxBitmap ToolBitmap(const wxToolBar* t, const draw::Image& img, int i, const std::string& caption) {
+    const int size = img.Height();
+    wxImage icon = ToWxImage(img, i * size, 0, size, size);
+    if (caption.empty()) return wxBitmap(icon);
+    const wxColour text = TextColourOn(t->GetBackgroundColour(), wxSYS_COLOUR_BTNTEXT);
+    {
+      std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(icon));
+      if (gc) {
+        gc->SetFont(wxFont(wxFontInfo(wxSize(0, 11)).Family(wxFONTFAMILY_SWISS).Bold()), text);
+        double w = 0, h = 0;
+        gc->GetTextExtent(W(caption), &w, &h);
+        gc->DrawText(W(caption), (size - w) / 2, size - 1 - h);
+      }
+    }  // the context writes into the image as it ends
+    return wxBitmap(icon);
   }
 
   void RebuildMenus(Gadget window) {
@@ -808,6 +862,7 @@ class WxBackend : public Backend {
   std::map<Gadget, bool> menuDirty_;
   std::map<int, Gadget> menuIds_;
   std::map<Gadget, int> htmlLoaded_;
+  std::map<Gadget, std::vector<std::string>> builtCaptions_;  // toolbar: the captions its tools show
   std::map<Gadget, const draw::Image*> pictures_;
   int nextMenuId_ = wxID_HIGHEST + 1;
   wxTimer timer_;
