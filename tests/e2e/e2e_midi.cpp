@@ -167,7 +167,7 @@ TEST_F(JackMidiTest, AnUnknownPortNameOpensTheFirstPort) {
   EXPECT_EQ(ParseDump(other.Output()).size(), 0u);
 }
 
-TEST_F(JackMidiTest, NotesFromARealClientArriveOnePerReceive) {
+TEST_F(JackMidiTest, NotesFromARealClientAreAllTakenByOneReceive) {
   // A one-second loop: note 60 on at 0, note 64 on at 250 ms, each off 500 ms later.
   e2e::Child seq({"jack_midiseq", "zseq", "44100", "0", "60", "22050", "11025", "64", "22050"});
   ASSERT_TRUE(WaitForPort("zseq:out"));
@@ -179,13 +179,12 @@ TEST_F(JackMidiTest, NotesFromARealClientArriveOnePerReceive) {
     ASSERT_EQ(MIDI::ListInDevices(0), "zseq:out");  // the only port that sends
     MIDI::Receive();                                // opens the port
     ASSERT_EQ(Midi().MidiInState, 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));  // several messages wait now
     while (MIDI::IsAnyMessage() > 0) MIDI::GetNextMessage();
-    for (int k = 1; k <= 3; ++k) {
-      MIDI::Receive();
-      EXPECT_EQ(MIDI::IsAnyMessage(), k);
-    }
-    for (int k = 0; k < 3; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));  // five or six messages wait now
+    MIDI::Receive();
+    const int taken = MIDI::IsAnyMessage();
+    EXPECT_GE(taken, 4) << "one poll takes every message that waited";
+    for (int k = 0; k < taken; ++k) {
       const MidiMessageTyp m = MIDI::GetNextMessage();
       EXPECT_TRUE(m.Typ == 9 || m.Typ == 8) << m.Typ;
       EXPECT_EQ(m.Kanal, 0);
