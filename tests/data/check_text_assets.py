@@ -389,7 +389,8 @@ def check_messages(langs):
         samples += [localize("{{Phrase2}}", table), localize("{{Phrase2}} '{{next}}'!", table)]
         samples += [localize("{{%s}}" % k, table) for k in ("AnswerShown", "AudioInNoDetector", "AudioInNoDevice",
                                                            "AudioInOutOfRange", "AudioInOutOfTune",
-                                                           "NoSoundOutput")]
+                                                           "NoSoundOutput", "SoundOutputLost", "SoundOutputBack",
+                                                           "AudioInLost", "AudioInBack", "SoundLost", "SoundBack")]
         samples.append(localize("{{NoSoundOutput}} {{Phrase4}}", table))  # the start screen without sound
         samples += [localize("{{Phrase15}}", table) + "(<39%)", localize("{{Phrase9}}", table) + " (<39%)"]
         for name, d in itertools.product(ints, dirs):
