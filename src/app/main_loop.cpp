@@ -26,6 +26,7 @@
 #include "screen/display.h"
 #include "screen/screen_state.h"
 #include "sound/audio_input.h"
+#include "sound/device_watch.h"
 #include "sound/midi.h"
 #include "sound/playback_queue.h"
 #include "windows/secondary_window.h"
@@ -213,7 +214,9 @@ void TickUpdate() {
   // Notes sung or played into the microphone, one per tick as from MIDI.
   if (!MidiTakingWindow()) MonoChord::CheckFromAudioIn();
   CheckInstrument();
+  WatchSoundDevices(now);
   ShowFileProblem();
+  ShowDeviceNotice();
   if (Practice().SmileyUntil < now) Practice().SmileyState = 0;
   PaintCanvas();
   TraceReadiness();
@@ -223,6 +226,13 @@ void ShowFileProblem() {
   const auto problem = TakeFileProblem();
   if (!problem) return;
   App().Notice = *problem;
+  Screen().MessageText = App().Notice;
+}
+
+void ShowDeviceNotice() {
+  const auto notice = TakeDeviceNotice();
+  if (!notice) return;
+  App().Notice = LocalizeString(*notice);
   Screen().MessageText = App().Notice;
 }
 

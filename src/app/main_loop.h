@@ -63,6 +63,8 @@ void CheckInstrument();
 // Shows in the message box a problem with the program's files that a
 // writer noted (config/file_notices.h).
 void ShowFileProblem();
+// Shows a sound device lost or back (WatchSoundDevices) in the message box.
+void ShowDeviceNotice();
 // Lets the frame see a press it has not seen yet.
 void SeePendingPress();
 // Releases the main canvas and ends the process.

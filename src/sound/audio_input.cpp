@@ -115,6 +115,9 @@ struct AudioInputState {
   std::unique_ptr<audio::CaptureStream> stream;
   std::string problem;
   std::string openedAs;  // the device name it was asked to open
+  bool lost = false;     // the device was lost: it is opened again when it is back
+  std::string lostAs;    // the name it was asked to open by
+  std::int64_t nextReopen = 0;
   std::int64_t holdUntil = 0;
   bool held = false;
 };
@@ -145,6 +148,7 @@ void AudioInput::Apply() {
   if (IniClass::Value("", "MIDI", "SignalIn") != kSignalInAudio) {
     Close();
     State().problem.clear();
+    State().lost = false;
     return;
   }
   const std::string device = IniClass::Lesen("", "MIDI", "AudioInDevice");
@@ -159,6 +163,7 @@ bool AudioInput::Open(const std::string& device) {
   Close();
   AudioInputState& s = State();
   s.problem.clear();
+  if (s.lost) s.lostAs = device;  // the one to open again is the one asked for last
   std::string why;
   if (!PitchDetector::Available(&why)) {
     s.problem = "{{AudioInNoDetector}}";
@@ -179,6 +184,7 @@ bool AudioInput::Open(const std::string& device) {
   s.listener = std::move(listener);
   s.stream = std::move(stream);
   s.openedAs = device;
+  s.lost = false;
   if (s.held) s.listener->Hold(true);
   sys::Trace("audio in: listening on " + s.stream->DeviceName());
   return true;
@@ -196,6 +202,30 @@ bool AudioInput::IsOpen() { return State().stream != nullptr; }
 std::string AudioInput::DeviceName() { return IsOpen() ? State().stream->DeviceName() : ""; }
 
 std::string AudioInput::Problem() { return State().problem; }
+
+audio::DeviceChange AudioInput::CheckDevice(std::int64_t now) {
+  AudioInputState& s = State();
+  if (!s.lost) {
+    if (!s.stream || !s.stream->Lost()) return audio::DeviceChange::None;
+    sys::Trace("audio in: capture device lost (" + s.stream->DeviceName() + ")");
+    const std::string device = s.openedAs;
+    Close();
+    s.lost = true;
+    s.lostAs = device;
+    s.problem = "{{AudioInLost}}";
+    s.nextReopen = now + audio::kReopenEveryMs;
+    return audio::DeviceChange::Lost;
+  }
+  if (now < s.nextReopen) return audio::DeviceChange::None;
+  s.nextReopen = now + audio::kReopenEveryMs;
+  if (!Open(s.lostAs)) {
+    // Still away: the input keeps telling why it does not listen.
+    if (s.problem == "{{AudioInNoDevice}}") s.problem = "{{AudioInLost}}";
+    s.lost = s.problem == "{{AudioInLost}}";
+    return audio::DeviceChange::None;
+  }
+  return audio::DeviceChange::Back;
+}
 
 std::optional<HeardNote> AudioInput::TakeNote() {
   AudioInputState& s = State();

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/audio/audio.h"
+
 namespace zelvio {
 
 struct HeardNote {
@@ -49,6 +51,10 @@ class AudioInput {
   static std::string DeviceName();
   // Why the input is not open, in the user's words ("" when nothing failed).
   static std::string Problem();
+  // Notices a capture device that was lost (the input closes, with the
+  // reason in Problem()) and, at most once every audio::kReopenEveryMs while
+  // it is lost, opens it again. Called on every tick.
+  static audio::DeviceChange CheckDevice(std::int64_t now);
 
   // The next note heard, oldest first.
   static std::optional<HeardNote> TakeNote();

@@ -417,7 +417,9 @@ def check_messages(langs):
         samples += [localize("{{Phrase2}}", table), localize("{{Phrase2}} '{{next}}'!", table)]
         samples += [localize("{{%s}}" % k, table) for k in ("AnswerShown", "AudioInNoDetector", "AudioInNoDevice",
                                                            "AudioInOutOfRange", "AudioInOutOfTune",
-                                                           "NoSoundOutput", "MidiInNoDevice")]
+                                                           "NoSoundOutput", "SoundOutputLost", "SoundOutputBack",
+                                                           "AudioInLost", "AudioInBack", "SoundLost", "SoundBack",
+                                                           "MidiInNoDevice")]
         samples.append(localize("{{NoSoundOutput}} {{Phrase4}}", table))  # the start screen without sound
         samples.append(localize("{{AnswerLogKeptAside}}", table).replace("%s", "Answers.log.bad-20240503-140509"))
         samples.append(localize("{{FolderNotLocked}}", table))

@@ -8,6 +8,7 @@
 #include "platform/audio/openal_backend.h"
 #include "platform/streams/streams.h"
 #include "platform/system/context.h"
+#include "platform/system/system.h"
 
 namespace zelvio::audio {
 namespace {
@@ -17,7 +18,11 @@ struct LayerState {
   Backend* installed = nullptr;     // a test's backend, not owned
   // Used before Initialise and when it found no device.
   RecordingBackend silent{"silent", 4096};
-  bool noDevice = false;  // Initialise found no device, and none was opened since
+  bool noDevice = false;           // Initialise found no device, and none was opened since
+  BackendOpener opener = nullptr;  // a test's, or null for OpenAL
+  std::string asked;               // the device last asked for ("" the default one)
+  bool lost = false;               // the device was lost, and none was opened since
+  std::int64_t nextReopen = 0;     // while lost: no device is opened before then
 };
 
 LayerState& Layer() { return sys::Context().Get<LayerState>(); }
@@ -28,20 +33,51 @@ RecordingBackend& SilentBackend() { return Layer().silent; }
 // independent, so they spread evenly.
 constexpr unsigned kMaxDecodeThreads = 4;
 
+std::unique_ptr<Backend> OpenBackend(const std::string& name) {
+  const BackendOpener opener = Layer().opener;
+  return opener ? opener(name) : OpenOpenAlBackend(name);
+}
+
 }  // namespace
 
 bool Initialise() {
   LayerState& s = Layer();
   if (s.chosen) return s.chosen->Name() == "openal";
-  s.chosen = OpenOpenAlBackend();
+  s.chosen = OpenBackend("");
   s.noDevice = s.chosen == nullptr;
   return s.chosen != nullptr;
 }
 
 bool OutputMissing() {
   const LayerState& s = Layer();
-  return s.noDevice && !s.chosen && !s.installed;
+  return (s.noDevice || s.lost) && !s.chosen && !s.installed;
 }
+
+DeviceChange CheckOutput(std::int64_t now) {
+  LayerState& s = Layer();
+  if (s.installed) return DeviceChange::None;
+  if (!s.lost) {
+    if (!s.chosen || !s.chosen->Lost()) return DeviceChange::None;
+    sys::Trace("audio: output device lost (" + s.chosen->DeviceName() + ")");
+    // Sounds and channels still held keep the lost device open until they go.
+    s.chosen.reset();
+    s.lost = true;
+    s.nextReopen = now + kReopenEveryMs;
+    return DeviceChange::Lost;
+  }
+  if (now < s.nextReopen) return DeviceChange::None;
+  s.nextReopen = now + kReopenEveryMs;
+  std::unique_ptr<Backend> opened = OpenBackend(s.asked);
+  // The device asked for may be gone for good: the default one rather than none.
+  if (!opened && !s.asked.empty()) opened = OpenBackend("");
+  if (!opened) return DeviceChange::None;
+  s.chosen = std::move(opened);
+  s.lost = false;
+  sys::Trace("audio: output device opened again (" + s.chosen->DeviceName() + ")");
+  return DeviceChange::Back;
+}
+
+void SetBackendOpener(BackendOpener opener) { Layer().opener = opener; }
 
 void Shutdown() {
   LayerState& s = Layer();
@@ -138,10 +174,12 @@ bool SwitchOutputDevice(const std::string& name) {
   // Opening the device in use again would cut what it plays (and start a
   // wave-file writer's file anew).
   if (s.chosen && name == s.chosen->DeviceName()) return true;
-  std::unique_ptr<Backend> opened = OpenOpenAlBackend(name);
+  std::unique_ptr<Backend> opened = OpenBackend(name);
   if (!opened) return false;
   s.chosen = std::move(opened);
   s.noDevice = false;
+  s.lost = false;
+  s.asked = name;
   return true;
 }
 

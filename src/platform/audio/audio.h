@@ -107,6 +107,9 @@ class Backend {
   virtual bool Paused() const { return false; }
   // Called every few milliseconds by the main loop, to follow the device's clock.
   virtual void Poll() {}
+  // Whether the device has gone (its sound server stopped, it was unplugged):
+  // nothing it plays is heard any more, and it never comes back by itself.
+  virtual bool Lost() const { return false; }
 };
 
 // What the silent and recording backends write down.
@@ -150,11 +153,27 @@ class RecordingBackend : public Backend {
 // Opens the default output device. Returns false, and runs on with the silent
 // backend, when there is none; never blocks for long and never throws.
 bool Initialise();
-// Whether Initialise found no device to play on and none has been opened
-// since (nor a backend installed): what is played is not heard.
+// Whether Initialise found no device to play on, or the device was lost,
+// and none has been opened since (nor a backend installed): what is played
+// is not heard.
 bool OutputMissing();
 // Closes the device and releases every sound and channel the layer holds.
 void Shutdown();
+
+// What a check saw happen to a device (output or capture).
+enum class DeviceChange { None, Lost, Back };
+// Notices a device that was lost (the silent backend plays from then on,
+// and OutputMissing is true) and, at most once every kReopenEveryMs while it
+// is lost, opens a device again: the one that was asked for, else the
+// system's default one. Back means a new device plays from now on: sounds
+// made before it belong to the lost one and must be loaded again. Costs one
+// query of the device while all is well.
+DeviceChange CheckOutput(std::int64_t now);
+inline constexpr std::int64_t kReopenEveryMs = 1000;
+// What opens a device by name ("" the default one); null when none opens.
+using BackendOpener = std::unique_ptr<Backend> (*)(const std::string& deviceName);
+// Opens devices with this from now on (tests' fakes); null restores OpenAL.
+void SetBackendOpener(BackendOpener opener);
 // Uses this backend from now on (not owned; null restores the one
 // Initialise chose, or the silent one).
 void InstallBackend(Backend* backend);

@@ -21,6 +21,9 @@ class CaptureStream {
   // The device it records from, as the system names it.
   virtual std::string DeviceName() const = 0;
   virtual int Rate() const = 0;
+  // Whether the device has gone (its sound server stopped, it was unplugged):
+  // nothing more will be recorded, and it never comes back by itself.
+  virtual bool Lost() const { return false; }
 };
 
 // Opens the named capture device (the system's default one when the name is

@@ -91,6 +91,7 @@ struct AlDevice {
   LPALCDEVICEPAUSESOFT pause = nullptr;
   LPALCDEVICERESUMESOFT resume = nullptr;
   bool paused = false;
+  bool canDisconnect = false;    // ALC_EXT_disconnect: ALC_CONNECTED tells whether it is still there
   std::int64_t quietSince = -1;  // when the last note ended, -1 while one sounds
 
   // Runs the mixer again before anything is played.
@@ -276,6 +277,16 @@ class OpenAlBackend : public Backend {
   int FailedCues() const override { return failedCues_; }
   bool Paused() const override { return device_->paused; }
 
+  // OpenAL Soft marks a device disconnected when its sound server goes or
+  // the device is removed (ALC_EXT_disconnect); a device without that
+  // extension is never seen lost.
+  bool Lost() const override {
+    if (!device_->canDisconnect) return false;
+    ALCint connected = ALC_TRUE;
+    alcGetIntegerv(device_->device, ALC_CONNECTED, 1, &connected);
+    return connected == ALC_FALSE;
+  }
+
   void Poll() override {
     if (device_->paused) return;
     if (device_->scheduler) device_->scheduler->Observe();
@@ -335,6 +346,7 @@ std::unique_ptr<Backend> OpenOpenAlBackend(const std::string& deviceName) {
   device->context = alcCreateContext(device->device, nullptr);
   if (!device->context || alcMakeContextCurrent(device->context) != ALC_TRUE) return nullptr;
   alListenerf(AL_GAIN, kOutputGain);
+  device->canDisconnect = alcIsExtensionPresent(device->device, "ALC_EXT_disconnect") == ALC_TRUE;
   ALCint refresh = 0;
   alcGetIntegerv(device->device, ALC_REFRESH, 1, &refresh);
   const int periodMs = refresh > 0 ? (1000 + refresh - 1) / refresh : 50;

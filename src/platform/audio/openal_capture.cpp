@@ -1,5 +1,6 @@
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,6 +27,7 @@ class OpenAlCapture : public CaptureStream {
       : device_(device), rate_(rate), consumer_(std::move(consumer)) {
     const ALCchar* name = alcGetString(device_, ALC_CAPTURE_DEVICE_SPECIFIER);
     name_ = name ? name : "";
+    canDisconnect_ = alcIsExtensionPresent(device_, "ALC_EXT_disconnect") == ALC_TRUE;
     alcCaptureStart(device_);
     worker_ = std::thread([this] { Run(); });
   }
@@ -40,12 +42,19 @@ class OpenAlCapture : public CaptureStream {
 
   std::string DeviceName() const override { return name_; }
   int Rate() const override { return rate_; }
+  bool Lost() const override { return lost_; }
 
  private:
   void Run() {
     std::vector<std::int16_t> pcm;
     std::vector<float> block;
     while (!stop_) {
+      if (canDisconnect_ && !lost_) {
+        ALCint connected = ALC_TRUE;
+        alcGetIntegerv(device_, ALC_CONNECTED, 1, &connected);
+        // Its sound server stopped or the device was removed: nothing more comes.
+        lost_ = connected == ALC_FALSE;
+      }
       ALCint available = 0;
       alcGetIntegerv(device_, ALC_CAPTURE_SAMPLES, 1, &available);
       if (available < kMinBlock) {
@@ -64,7 +73,9 @@ class OpenAlCapture : public CaptureStream {
   int rate_;
   Consumer consumer_;
   std::string name_;
+  bool canDisconnect_ = false;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> lost_{false};
   std::thread worker_;
 };
 

@@ -17,6 +17,7 @@ class FakeCapture : public audio::CaptureSystem, public std::enable_shared_from_
   std::vector<std::string> devices = {"Test Microphone", "Line In"};
   std::vector<std::string> opened;  // the names asked for, in order
   bool refuse = false;              // listed, but busy: nothing opens
+  bool lost = false;                // the open stream's device has gone (its sound server stopped)
 
   std::vector<std::string> Devices() override { return devices; }
   std::unique_ptr<audio::CaptureStream> Open(const std::string& name, int rate,
@@ -49,6 +50,7 @@ class FakeCapture : public audio::CaptureSystem, public std::enable_shared_from_
     }
     std::string DeviceName() const override { return name_; }
     int Rate() const override { return rate_; }
+    bool Lost() const override { return owner_->lost; }
 
    private:
     std::shared_ptr<FakeCapture> owner_;
