@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the text entries of the resource archive (assets/text) the way the
 program will read them: byte layout, language files, wizard line layout,
 message box fit, lesson playability, the page templates, the two user

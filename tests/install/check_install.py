@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Installs the build into a staging folder, as a package would, and checks
 every installed file: the list itself, permissions, the program's answers,
 the desktop entry, the AppStream data, the icons, the manual page and the
