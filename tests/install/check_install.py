@@ -44,6 +44,7 @@ def expected_files():
         "usr/share/man/man1/zelvio.1.gz",
         "usr/share/doc/zelvio/changelog.gz",
         "usr/share/doc/zelvio/copyright",
+        "usr/share/lintian/overrides/zelvio",
     }
     files |= {f"usr/share/icons/hicolor/{s}x{s}/apps/{APP_ID}.png" for s in ICON_SIZES}
     return files
