@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for the drawing layer. The exercise screen redraws everything 20 times
 // a second, so a whole frame should stay well below 3 ms of CPU.
 #include <benchmark/benchmark.h>

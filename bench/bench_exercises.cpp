@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of the three exercises with lesson 1 of each kind, run headless on
 // the program's own frame loop with a clock stepped by the 50 ms tick:
 //  - how often each interval, chord or melody step is asked in 1,000

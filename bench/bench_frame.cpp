@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU time of one full exercise frame: the interval exercise practising, with
 // its answer and control buttons, the message box in a cross-fade, the smiley
 // fading in, the four readouts counting credits, keyboard and staff, drawn

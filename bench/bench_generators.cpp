@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many random draws the task generators need per question, for every
 // lesson of the shipped lesson sets (the pickers and generators are rejection
 // samplers; this shows how much they reject). Prints one line per lesson and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of answers from a MIDI keyboard that also sends clock: the
 // program runs headless on its own loop, its tick and fine timer dispatched
 // at the intervals it asks for (gui::TickInterval, FineTimerMs) on the wall

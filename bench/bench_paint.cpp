@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU time of one frame of the main canvas after start-up (the theme prompt),
 // drawn headless into the framebuffer.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for the pitch detector of sung or played answers:
 //  - per kind of input (sine, sawtooth, voice with vibrato, each instrument's
 //    37 samples), how long after the end of each note's attack the detector

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures for the sound layer:
 //  - the time to load one instrument's 37 samples (median of 5) and the
 //    memory they take once loaded;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Latency from a mouse press on a key of the on-screen keyboard to the start
 # of its sound in the recorded audio, for the real program under Xvfb with
 # OpenAL Soft's wave writer as its sound device. Prints the figures; never

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Latency from a mouse press on a key of the on-screen keyboard to its sound
 # leaving a sound server: the real program under Xvfb plays through a
 # private PulseAudio with a null sink, whose monitor is captured with parec

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Zelvio beside GNU Solfege and KDE Minuet: start-up time to drawn content,
 # memory and idle CPU with an interval exercise open, run interleaved (Zelvio,
 # Solfege, Minuet, Zelvio, ...) under one Xvfb of 1280x1024x24, in up to four

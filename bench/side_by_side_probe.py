@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What bench/side_by_side.sh measures of a running program, and its summary.
 
   watch PIDFILE T0FILE OUT READY [TIMEOUT] [SETTLE] [SHOTS]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up figures of the real program under Xvfb: time from exec to the
 # first painted frame (median of 5 runs, first run on an empty data folder)
 # and the resident memory once started (the time is the program's own trace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answer log read from any bytes: what is read is written back alike,
 // and an answer appended to the file is read back after what was there (or
 // alone, when the file was no log and was kept aside whole); the figures

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The INI reader and writer: a file of any bytes, one key written, the file
 // read back. The written key reads as written; every other key reads as
 // before; of the old text nothing but the old value is lost; the saved

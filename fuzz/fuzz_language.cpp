@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The language-file parser and LocalizeString: any bytes as a language file,
 // made current, then texts localised with it. The parser must not fail, and
 // the localised texts stay within a bounded size (time is bounded by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson file and its list readers: any bytes as "Lektionen.ini", then
 // lessons of each kind loaded, questions asked and frames drawn, as the
 // exercise starters and the browser do. Every lesson either loads and can

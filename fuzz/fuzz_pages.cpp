@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about page and the lesson page: any bytes as the current language and
 // as the lesson file, then both pages written from their templates. Whatever
 // the texts put in, every "<" of a page is the template's own: a language

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // First-run provisioning from a "Setup.Lst" of any content: whatever the
 // lines say, nothing is written outside the data folder, and nothing in it
 // but plain files directly inside it.

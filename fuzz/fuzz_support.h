@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers shared by the fuzz targets: a private scratch folder in memory and
 // a way to cut one input into several strings.
 #pragma once

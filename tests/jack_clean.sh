@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Clears what JACK servers killed in earlier runs left in /dev/shm. JACK keeps
 # a fixed number of server entries there and frees one only when its server
 # ends cleanly, so leftovers would stop new test servers from starting. Only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application icon, as the PNG files of its sizes (16 to 256 pixels,
 // smallest first), embedded in the program for the window's icon.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shell's own state: its windows and what the main loop keeps between ticks.
 #pragma once
 

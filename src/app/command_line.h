@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's few command-line options. Everything a student needs is in
 // the window; the options serve packagers, scripts and bug reports.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zelvio: an ear-training program.
 #include <cstdio>
 #include <cstdlib>

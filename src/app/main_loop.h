@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main event loop's dispatch, the tick and the frame of the main canvas.
 #pragma once
 

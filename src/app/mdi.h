@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: one resizable window whose client area is a canvas, with
 // the menu bar that starts the exercises and opens the other windows.
 #pragma once

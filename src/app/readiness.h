@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Trace lines that tell a watcher (the window tests) that the program has
 // reached a moment worth waiting for, instead of guessing it with a sleep.
 // They are traced at the end of a tick. A line about the screen waits until

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Problems with the program's own files that the user must be told of: the
 // writers below the screen note them here, and the main loop shows them in
 // the message box. Each problem is said once per run.

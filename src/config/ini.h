@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // INI files: the settings file, the table file in the archive and the lesson
 // file. A file is held in memory as one text; lookups are substring
 // searches, writes edit the text in place and save the whole file at once.

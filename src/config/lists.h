@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lists as text: sets of integers (answer-button ids, pitch classes,
 // solutions) travel as elements separated by "|".
 #pragma once

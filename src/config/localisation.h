@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The localisation engine: language files, token substitution, language slots.
 #pragma once
 

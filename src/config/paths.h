@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Folder paths, the user data folder and its first-run provisioning.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Notes the student enters on an instrument or the staff, and what the
 // current exercise asks to be entered.
 #pragma once

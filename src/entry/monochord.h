@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monochord: a single string over a fretted board, drawn where the
 // keyboard would be, each fret segment one semitone. A press on the string
 // enters its note exactly like a key press, through the keyboard's marks.

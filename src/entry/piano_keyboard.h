@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The on-screen piano keyboard: 37 keys (notes 0 to 36) in the lower part of
 // the exercise canvas. A newly pressed key sounds, is marked as part of the
 // answer and is copied onto the staff. Its mark bookkeeping (Marks, AddMark,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The staff: a small treble staff in a framed window of the exercise canvas.
 // It shows the question's notes, takes the keyboard's marks, lets the student
 // move notes with the mouse (spelled with a sharp or a flat by the question's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answer log: every scored answer, kept from one run of the program to
 // the next, for the statistics window.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Figures of the answer log for one theme's lesson: how many answers were
 // right this run, today, in the last seven days and in all, how well each
 // answer item went, what was answered for what was asked, and how each of

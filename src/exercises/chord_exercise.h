@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chord exercise: a chord of three or four notes is played and the
 // student names its type (listening), or a chord is named and the student
 // plays or writes it (dictation). Answers are judged by pitch classes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exercises behind one interface: the shell holds the current one and
 // hands it the student's clicks, answers and entries; the playback queue's
 // "next question" reaches it through the one message sink.

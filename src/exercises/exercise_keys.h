@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exercise screen's keys: each does what a click on its control does.
 //   Return   checks the notes entered since the last check, like the smiley;
 //            with none, asks the next question (the Next button)

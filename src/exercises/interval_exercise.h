@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interval exercise: two notes are played and the student names the
 // interval with a button (listening), or an interval is named and the student
 // plays or writes it (dictation). Its button click and adjust-mode rules also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a lesson of the lesson file into the exercises: the lesson state,
 // the answer buttons, the key note and the statistics.
 #pragma once

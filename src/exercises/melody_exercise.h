@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Melody dictation: a short melody is played, the student writes it on the
 // staff or enters it on the keyboard (the first note is given) and checks it
 // with the smiley. The answer buttons only choose, in adjust mode, which

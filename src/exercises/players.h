@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The players: each turns a question (an interval, a chord, a scale run, a
 // melody, the test tune) into timed events of the playback queue at once and
 // returns; the queue sounds them later. They read the question and lesson

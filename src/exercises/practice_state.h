@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The state of practising: the modes, the scores and the smiley, and the
 // current question. The current exercise lives here too.
 #pragma once

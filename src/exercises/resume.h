@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the student left off, kept in the settings file (section "Resume")
 // and restored at the next start: the theme and its variant (the menu
 // command that started it), and for each theme its lesson, play direction

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exercise screen's scores: the smiley and the seven-segment readouts of
 // the practice clock, the answers and the credits (or, in adjust mode, the
 // chance of guessing).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scoring and the exercise controls shared by the three themes: how a click
 // on the exercise canvas is routed, how an answer is scored, and what the
 // five control buttons do.

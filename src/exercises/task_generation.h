@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Task generation: every question is drawn at random from the loaded
 // lesson's three scales (Scala1 the key notes, Scala2 the first note, Scala3
 // every following note) and its allowed intervals or chords, then transposed

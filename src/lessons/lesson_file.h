@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson file: named presets of the three exercises, one INI section per
 // lesson ("Intervall 3", "Akkord 1", "Melodie 12"), read by the exercises'
 // lesson loaders and written by the exercise creation wizard.

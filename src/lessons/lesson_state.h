@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The loaded lesson: what the lesson loaders read from the lesson file,
 // changed by the exercise controls while practising.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image buttons of the exercise canvas: answer buttons 1-17 (an interval,
 // a pair of intervals or a chord type each) and control buttons 30-34. All
 // buttons live in one list in creation order, which is also the order in

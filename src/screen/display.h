@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exercise screen's own drawing: the text routines, the message box, the
 // animated text item, the smiley and the seven-segment readouts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the exercise screen draws with and reacts to: the mouse as the main
 // canvas last saw it, where the canvas items sit, the message box, which
 // parts are shown, and the images and fonts loaded at start-up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers sung or played into a microphone: the capture device chosen in
 // the settings, heard by the pitch detector on the capture's worker thread.
 // The main thread takes the heard notes one at a time, as it takes MIDI

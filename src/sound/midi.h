@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI port facade: one output port for playing notes, one input port
 // for answers from an external keyboard. Port objects are made lazily, ports
 // are opened by name (falling back to the first port) on first use, and

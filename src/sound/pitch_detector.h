@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hearing the notes a student sings or plays into a microphone: fed with
 // blocks of mono samples, the detector reports each note once, as a MIDI
 // keyboard would, with its pitch, its deviation in cents and where in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note playback queue: every sound the program makes is a timed event
 // that the queue starts once its time has come, on the MIDI output or on the
 // audio output as `SignalOut` says at that moment. Events may carry a message

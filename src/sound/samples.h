@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Instrument samples: one recording per note of the program's range, loaded
 // from the resource archive into the table the playback queue plays from.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Puts the sound subsystem's program state back to how start-up finds it.
 #pragma once
 

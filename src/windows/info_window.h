@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The information window: the page about the program and the user manual,
 // shown in an HTML view over the main window. The about page is written
 // anew from the archive's template at every opening, so it speaks the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson browser: the window in which the student changes the exercise.
 // It lists the lessons of the current theme, filtered by level, shows a page
 // with the picked lesson's title and description, and loads a lesson the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/lesson_wizard.h"
 
 #include <algorithm>
@@ -88,11 +89,11 @@ const std::vector<StepInfo>& Steps() {
        {4, 6, 8, 10, 12},
        40},
       {51,
-       {"{{Step}} 7 {{Phrase40}}• {{for absolut beginners}}||• {{for intermediate learner}}||• {{for avarage "
+       {"{{Step}} 7 {{Phrase40}}• {{for absolute beginners}}||• {{for intermediate learner}}||• {{for avarage "
         "musician}}||• {{for experienced musician}}||• {{for experts}}",
-        "{{Step}} 7 {{Phrase40}}• {{for absolut beginners}}||• {{for intermediate learner}}||• {{for avarage "
+        "{{Step}} 7 {{Phrase40}}• {{for absolute beginners}}||• {{for intermediate learner}}||• {{for avarage "
         "musician}}||• {{for experienced musician}}||• {{for experts}}",
-        "{{Step}} 7 {{Phrase40}}• {{for absolut beginners}}||• {{for intermediate learner}}||• {{for avarage "
+        "{{Step}} 7 {{Phrase40}}• {{for absolute beginners}}||• {{for intermediate learner}}||• {{for avarage "
         "musician}}||• {{for experienced musician}}||• {{for experts}}"},
        6,
        {4, 6, 8, 10, 12},
@@ -646,7 +647,7 @@ void LektionenAssistent::DrawWizardOverlay() {
 
 std::string LektionenAssistent::ReadyText(int kind, int number, int level) {
   const char* theme = kind == 2 ? "{{Chords}}" : kind == 3 ? "{{Melody}}" : "{{Intervalls}}";
-  static constexpr std::array<const char*, 5> kLevels{"{{for absolut beginners}}", "{{for intermediate learner}}",
+  static constexpr std::array<const char*, 5> kLevels{"{{for absolute beginners}}", "{{for intermediate learner}}",
                                                       "{{for avarage musician}}", "{{for experienced musician}}",
                                                       "{{for experts}}"};
   std::string text = "{{Ready}}||{{WizardSavedAs}} " + std::to_string(number) + ":|" + theme;

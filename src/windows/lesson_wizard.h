@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exercise creation wizard: composes a new lesson for the current theme
 // in eight short steps, answered by clicking option lines, keys of a keyboard
 // or scale picture and cells of an answer grid, and by typing a title and a

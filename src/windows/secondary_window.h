@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows the menus open besides the main window. Each is built once,
 // hidden, and shown again on every opening; while one is shown the main
 // window is disabled. The main loop hands each window the actions of its own

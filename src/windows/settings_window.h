@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window: language, input instrument, where notes are played
 // (MIDI output port or audio output) with which program or sample
 // instrument, where answers come from, a test tune and a live monitor of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics window: how the student's answers to the current theme's
 // lesson went, from the answer log. The program draws it on a canvas: the
 // right answers this run, today, in the last seven days and in all; a bar

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the text entries of the resource archive (assets/text) the way the
 program will read them: byte layout, language files, wizard line layout,
 message box fit, lesson playability, the page templates, the two user
@@ -292,7 +293,7 @@ TELLING_EN = {
 # ------------------------------------------------------------ the wizard
 
 KINDS = ("interval", "chord", "melody")
-STEP_LEVELS = ("• {{for absolut beginners}}||• {{for intermediate learner}}||• {{for avarage musician}}||"
+STEP_LEVELS = ("• {{for absolute beginners}}||• {{for intermediate learner}}||• {{for avarage musician}}||"
                + "• {{for experienced musician}}||• {{for experts}}")
 STEPS = {
     0: ("{{EXERCISE CREATION WIZZARD}}||{{Phrase24}}", "{{EXERCISE CREATION WIZZARD}}||{{Phrase25}}",
@@ -382,7 +383,7 @@ def check_wizard(langs):
             fail(f"{lid}: {left!r} does not fit beside the title field")
 
 
-READY_LEVELS = ("{{for absolut beginners}}", "{{for intermediate learner}}", "{{for avarage musician}}",
+READY_LEVELS = ("{{for absolute beginners}}", "{{for intermediate learner}}", "{{for avarage musician}}",
                 "{{for experienced musician}}", "{{for experts}}")
 BROWSER_FILTERS = ((0, "{{All}}"), (1, "{{Beginners}}"), (3, "{{Moderates}}"), (5, "{{Experts}}"))
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end audio: the program's players, queue, samples and audio layer
 // play through OpenAL Soft into its wave-file writer; the test then listens
 // to the file and checks each note's onset against the plan and its pitch.

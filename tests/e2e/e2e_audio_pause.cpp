@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio device rests while nothing sounds: OpenAL Soft's null device
 // (it mixes in real time like a sound card, into nothing) pauses a second
 // after the last note ended, and the next note wakes it and plays.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End-to-end MIDI: the facade and the queue against a real MIDI system, a
 // JACK server with its dummy driver that the test starts under a name of its
 // own, with jack_midi_dump and jack_midiseq as the real peers.

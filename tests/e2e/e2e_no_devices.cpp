@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A machine with no sound device and no MIDI system: the program's sound
 // code runs on silently, on both outputs, and nothing fails.
 #include <gtest/gtest.h>

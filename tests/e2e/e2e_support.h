@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the end-to-end tests: a temporary folder, child processes that
 // are always stopped and reaped, and a loop that drives the program's timers
 // the way the toolkit does.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program on a machine with no sound device and no MIDI system: it
 # starts (loading the piano samples on the silent audio backend), runs its
 # timers and keeps running until it is closed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Listening to a recorded WAV file: reading it, finding where a known sample
 // begins in it and measuring the pitch of the note that begins there.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers of the exercise tests of the real program: choosing a theme from
 # the menu, hearing the question in the recording, finding the answer buttons
 # and reading the smiley from the screen. Source after instruments_lib.sh.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers of the instrument tests of the real program: starting it with its
 # sound recorded by OpenAL Soft's wave writer, finding the canvas on the
 # screen, showing the exercise screen and pressing keys. Source after lib.sh.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A JACK server with its dummy driver for the MIDI tests of the real program.
 # Source after lib.sh and instruments_lib.sh, then call start_jack.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared helpers of the tests that run the real program under Xvfb.
 # Usage: source lib.sh; start_xvfb; ... (cleanup runs on exit)
 

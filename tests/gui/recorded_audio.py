@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Listening to what the program played through OpenAL Soft's wave writer.
 
 The writer leaves its sizes unset when the program is killed, and writes the

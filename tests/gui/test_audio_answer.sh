@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb with a real sound server: PulseAudio with a
 # null sink "room" that the program plays into and whose monitor is the
 # microphone, so the program hears itself as it would through speakers in a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb, its sound recorded: Theme, Chords, Listening
 # from the menu; the test hears whether the chord is major or minor, clicks
 # its answer button and sees the laughing smiley; then it answers the next

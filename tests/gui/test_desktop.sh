@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the desktop sees of the real program: --version and --help answer
 # without a display, a start prints nothing unless asked to, and the main
 # window carries the application id and the icon the desktop entry names.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The information window of the real program: Options, Info about draws the
 # about page with its images, OK closes it, Options, Help draws the manual;
 # in a data folder set up before the pages and images were part of it.

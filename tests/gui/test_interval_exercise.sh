@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb, its sound recorded: Theme, Intervals,
 # Listening from the menu; the test hears the interval, clicks its answer
 # button and sees the laughing smiley and the credits counting up; then it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb, its sound recorded, driven by the keyboard
 # only: Intervals, Listening; a wrong answer by its key, then the right
 # answer shown (heard in the recording, seen in green on the staff); further

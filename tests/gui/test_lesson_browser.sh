@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The lesson browser of the real program: with the interval exercise chosen,
 # File, Open shows the browser with its page drawn; a click on the list's
 # second lesson loads it and the page shows its name; OK closes the browser,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The exercise creation wizard of the real program under Xvfb, used as a
 # teacher would: Theme, Intervals, Listening, then File, Create exercise;
 # every step answered with clicks on its lines, keys and answer cells, a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb with a real MIDI system: Theme, Intervals,
 # Dictation names an interval and plays nothing; the test has the program
 # play its help (the scale run from the reference note to the answer) on its

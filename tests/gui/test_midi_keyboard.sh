@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb with a real MIDI system: a JACK server with its
 # dummy driver, jack_midiseq as the external keyboard and jack_midi_dump on
 # the program's MIDI output. Every note-on the keyboard sends is entered once

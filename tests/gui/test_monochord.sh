@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb with the monochord chosen in the settings
 # (key "Instrument" = 1 of section "Allgemein") and its sound recorded: the
 # board replaces the keyboard, and a press on the string sounds its segment's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb on a machine whose sound system offers no
 # output (OpenAL told to use a driver that does not exist), with the notes
 # going to the audio output: the start screen says that no sound output could

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb with its sound recorded: a mouse click on a
 # key of the on-screen keyboard sounds that key's pitch, once per press; the
 # key is drawn down while the button is held and keeps its mark afterwards.

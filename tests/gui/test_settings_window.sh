@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The settings window of the real program under Xvfb, with a JACK dummy
 # server as the MIDI system: Options, Parameter opens it over the exercise;
 # the monochord chosen there replaces the keyboard at once; a MIDI input port

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb on laptop screens of 1024 x 768 and 1366 x 768:
 # it starts, its window fits the screen, and an interval question is
 # answered by clicking its button. On the smaller one, the direction button

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb: first start, language from the settings file,
 # damaged settings, and the Exit command.
 set -euo pipefail

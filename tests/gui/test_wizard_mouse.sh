@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The mouse of the lesson wizard's canvas stays the wizard's: with interval
 # dictation running, clicks on the wizard's intro page (where a click does
 # nothing), over where the main window's staff lies, neither write a note on

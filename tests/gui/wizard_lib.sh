@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Clicks on the lesson wizard of the real program: its lines, keys, answer
 # cells and Continue. Source after lib.sh; WX, WY are the screen position of
 # the wizard's client area and LH the height of a line of its step text.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Installs the build into a staging folder, as a package would, and checks
 every installed file: the list itself, permissions, the program's answers,
 the desktop entry, the AppStream data, the icons, the manual page and the
@@ -7,6 +8,7 @@ package documents.
 Usage: check_install.py BUILD_DIR SOURCE_DIR VERSION APPLICATION_ID
 """
 import configparser
+import fnmatch
 import gzip
 import os
 import re
@@ -15,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
+import zipfile
 
 from PIL import Image
 
@@ -41,6 +44,7 @@ def expected_files():
         "usr/share/man/man1/zelvio.1.gz",
         "usr/share/doc/zelvio/changelog.gz",
         "usr/share/doc/zelvio/copyright",
+        "usr/share/lintian/overrides/zelvio",
     }
     files |= {f"usr/share/icons/hicolor/{s}x{s}/apps/{APP_ID}.png" for s in ICON_SIZES}
     return files
@@ -114,6 +118,8 @@ def check_metainfo(root):
     check(c.findtext("launchable") == f"{APP_ID}.desktop", "metainfo: launchable is not the desktop entry")
     check(c.findtext("url[@type='homepage']") == HOMEPAGE, "metainfo: homepage")
     check(c.findtext("provides/binary") == "zelvio", "metainfo: provides binary")
+    check(c.findtext("project_license") == "GPL-3.0-or-later", f"metainfo: project licence {c.findtext('project_license')}")
+    check(c.findtext("metadata_license") == "CC0-1.0", f"metainfo: metadata licence {c.findtext('metadata_license')}")
     check(c.find("content_rating") is not None, "metainfo: no content rating")
     summaries = texts(c, "summary")
     check(set(summaries) == {"en", "de", "cs"} and len(set(summaries.values())) == 3, f"metainfo: summaries {summaries}")
@@ -159,6 +165,60 @@ def check_documents(root):
     copyright_text = open(os.path.join(root, "usr/share/doc/zelvio/copyright"), encoding="utf-8").read()
     check(copyright_text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"),
           "copyright is not in the machine-readable format")
+    check_copyright(copyright_text)
+
+
+def source_files():
+    """The source tree's files, relative to it, without build folders."""
+    found = set()
+    for folder, dirs, names in os.walk(SOURCE):
+        dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
+        found |= {os.path.relpath(os.path.join(folder, n), SOURCE) for n in names}
+    return found
+
+
+def copyright_paragraphs(text):
+    """Each paragraph of a machine-readable copyright file as {field: value}."""
+    paragraphs = []
+    for block in re.split(r"\n\s*\n", text.strip()):
+        fields, name = {}, None
+        for line in block.split("\n"):
+            if line[:1] in (" ", "\t") and name:
+                fields[name] += "\n" + line
+            else:
+                name, _, value = line.partition(":")
+                fields[name] = value.strip()
+        paragraphs.append(fields)
+    return paragraphs
+
+
+def check_copyright(text):
+    """Every Files pattern names files the package is made of, the program's own files are under the GPL, every
+    licence named has its text, and every file the build packs from outside the source tree is named."""
+    paragraphs = copyright_paragraphs(text)
+    files = [p for p in paragraphs if "Files" in p]
+    licence_texts = {p["License"].split("\n")[0] for p in paragraphs if "Files" not in p and "License" in p}
+    ours = source_files()
+    with zipfile.ZipFile(os.path.join(BUILD, "tools/archive/DATEN.ZIP")) as z:
+        entries = set(z.namelist())
+    named_entries = set()
+    for p in files:
+        patterns = p["Files"].split()
+        first, *rest = p["License"].split("\n", 1)
+        check(rest or first in licence_texts, f"copyright: licence {first} of {patterns} has no text")
+        check(p.get("Copyright"), f"copyright: {patterns} has no copyright holder")
+        for pattern in patterns:
+            in_tree = [f for f in ours if fnmatch.fnmatchcase(f, pattern)]
+            in_archive = [e for e in entries if fnmatch.fnmatchcase(e, pattern)]
+            check(in_tree or in_archive, f"copyright: {pattern} names no file of the source tree or the archive")
+            if pattern != "*":
+                named_entries |= set(in_archive)
+    check(files and files[0]["Files"] == "*" and files[0]["License"] == "GPL-3+",
+          "copyright: the first Files paragraph does not give the program's own files as GPL-3+")
+    packed_from_elsewhere = {e for e in entries if not any(os.path.basename(f) == e for f in ours)}
+    packed_from_elsewhere -= {"Digital Readout Upright.ttf"}  # assets/fonts/DigitalReadoutUpright.ttf
+    check(packed_from_elsewhere <= named_entries,
+          f"copyright: archive entries from outside the source tree not named: {sorted(packed_from_elsewhere - named_entries)}")
 
 
 with tempfile.TemporaryDirectory() as stage:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A random source that counts its draws, for the task generators' tests and
 // benchmark: the generators are rejection samplers, and the count shows how
 // much they reject (and that a fixed answer draws nothing).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The p-th quantile (0..1) of a set of figures, interpolated between the two
 // nearest ones; 0 for none. The benchmarks report medians and tails with it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Synthetic input for the pitch detector's tests and benchmark: tones of a
 // known pitch, noise and silence, laid end to end into one mono stream that
 // remembers where each note's attack began and ended.

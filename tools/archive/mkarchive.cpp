@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time packer: writes the resource archive from a list of files.
 // Usage: mkarchive OUT.zip SOURCE=ENTRY...
 // Entries are stored flat under ENTRY. Already-compressed formats (PNG, Ogg,

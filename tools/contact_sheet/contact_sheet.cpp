@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders every image of the resource archive through the program's own
 // drawing layer into one PNG for a person to review: each picture as it is,
 // and the ways the program draws some of them (tinted buttons, the shadow

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the seven-segment readout font "Zelvio Readout" and writes it to
 assets/fonts/DigitalReadoutUpright.ttf.
 

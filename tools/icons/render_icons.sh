@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the application icon's PNG sizes from its two SVG drawings: the
 # small sizes from the 16-pixel drawing, the rest from the full one. The PNGs
 # are committed; run this after changing an SVG (needs rsvg-convert, Debian

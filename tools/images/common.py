@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Drawing helpers shared by the image scripts: cairo surfaces, colours,
 rounded shapes, text and music glyphs drawn as outlines from font files."""
 

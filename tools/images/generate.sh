@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Redraws every picture of the resource archive into assets/images/.
 # Needs (Debian): python3-cairo python3-fonttools lilypond-fonts
 #                 fonts-liberation2 fonts-dejavu-core fonts-comfortaa

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Where the program draws each image and where it looks for clicks on it.
 
 Every rectangle the picture code draws is derived from these tables, so a

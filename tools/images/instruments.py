@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Piano keyboard, its pressed-key pieces and shadow, and the monochord."""
 
 import math

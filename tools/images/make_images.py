@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws every image of the resource archive into assets/images/."""
 
 import os

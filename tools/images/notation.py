@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Noten.png: the staff sprites, one 60 x 140 frame each, glyphs taken from
 the Emmentaler music font (lilypond-fonts)."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Pictures of the about page and the lesson page: logo, name, photo."""
 
 import math

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Composes the images the way the program draws them, to look at them in
 place: python3 preview.py [out.png] (default /tmp/zelvio_preview.png).
 

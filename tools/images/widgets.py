@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Buttons, smileys, the wizard's pictures and the settings window's icons."""
 
 import math

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // note_pitch: measurements of one rendered note for render_samples.sh.
 //
 //   sox note.wav -t f32 -c 1 - | note_pitch RATE EXPECTED_HZ

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the 148 instrument samples in assets/samples/ from scratch:
 #   Piano0.ogg..Piano36.ogg, "Orgel 0.ogg".."Orgel 36.ogg",
 #   Strings0.ogg..Strings36.ogg, Flute0.ogg..Flute36.ogg

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Listening to instrument samples: the one place where pitch, stereo image,
 // level and attack of a note are measured. The render script's helper, the
 // sample checker, the unit tests of the samples and the end-to-end tests of

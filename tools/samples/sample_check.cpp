@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // sample_check: measures every instrument sample and prints one table.
 //
 //   zelvio_sample_check [FOLDER]      (default: the source tree's assets/samples)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading an instrument sample file for measuring: every channel as float
 // samples straight from the Ogg Vorbis decoder, finer than the program's
 // 16-bit decode. Apart from sample_analysis.h, which must build without

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the pictures of the user manuals (assets/text/Manual.html in English,
 # assets/text/Anleitung.html in German) of the real program under Xvfb, into
 # assets/images/Manual<Screen>_<en|de>.png. The PNGs are committed with this

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the screenshots the AppStream data and the README show, of the real
 # program under Xvfb, into packaging/screenshots/. The PNGs are committed;
 # run this again when the exercise screen changes.

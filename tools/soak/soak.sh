@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Soak test: the real program under Xvfb for a given time, driven by seeded
 # random clicks, keys and menu commands.
 #   tools/soak/soak.sh PROGRAM SECONDS [SEED]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio layer: sounds decoded from Ogg Vorbis into PCM, one channel per
 // started note (cued paused, given a volume, resumed), and the list of output
 // devices.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recording from a capture device (a microphone, a line input): mono
 // samples handed block by block to a consumer on a worker thread of the
 // stream's own, from the moment the stream opens until it is destroyed.

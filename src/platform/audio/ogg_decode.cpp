@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ogg Vorbis decoding from bytes in memory, through libvorbisfile's callbacks.
 #include <vorbis/vorbisfile.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/openal_backend.h"
 
 #include <AL/al.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The OpenAL Soft backend of the audio layer (one source per channel).
 #pragma once
 

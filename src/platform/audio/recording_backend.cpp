@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The silent backend: plays nothing, writes down what it was asked to play.
 #include <algorithm>
 

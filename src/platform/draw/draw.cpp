@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/draw/draw.h"
 
 #include "platform/draw/font_internal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 2D drawing layer: immediate-mode drawing into an RGBA framebuffer.
 //
 // State (colour, alpha, blend, scale, viewport, font) persists between calls

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The inside of ImageFont, shared by the font loader and the text drawing.
 #pragma once
 

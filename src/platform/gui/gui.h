@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gadget facade: program code creates and drives windows and gadgets
 // through these functions and receives their events as small records.
 //

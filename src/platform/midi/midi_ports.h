@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MIDI ports: a thin layer over RtMidi that lists ports, opens one by index,
 // sends and receives raw messages, and never lets an exception out.
 //

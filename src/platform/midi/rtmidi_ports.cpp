@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The RtMidi implementation of the port layer. Every library call is wrapped:
 // RtMidi reports failures by throwing, and no MIDI system at all is a normal
 // case for this program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The embedded resource archive, read from memory with minizip.
 #pragma once
 

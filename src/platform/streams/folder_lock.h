@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lock that keeps two copies of the program from writing the files of
 // one folder at the same time. A writer holds it while it reads a file
 // again, changes its own part and saves it, so that what another copy saved

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stream layer: files and archive entries opened by path, text decoding
 // with byte-order marks, whole-file writes, copies and folders.
 //

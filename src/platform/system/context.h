@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program context: the one object that holds every piece of the
 // program's state. Each subsystem keeps its state in a plain struct of its
 // own and reaches it through one accessor, which asks the context for it;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // System services: the millisecond counter, random numbers, the local time,
 // the user's folders, the browser and ending the process.
 //

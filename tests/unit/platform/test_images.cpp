@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the pictures in assets/images/ against the places where the program
 // draws them and the hit tests that find things on them: piano keys where
 // CheckOne looks for them, pressed-key pieces that stay on their key, frets

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The letters that choose menu entries: picked per menu from the labels as
 // shown, so that every language's entries get their own.
 #include <gtest/gtest.h>

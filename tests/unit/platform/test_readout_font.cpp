@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seven-segment font of the statistics readouts, loaded and drawn the way
 // the exercise screen does: 70 pixels, one-bit glyphs, text at (10, 1) in a
 // box of digits x 32 + 23 by 64 pixels, the dark "888" under the value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Retained frames against immediate drawing: whatever a frame changes, the
 // pixels must be those that painting every call at once leaves, and the
 // damage must cover every pixel that changed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the 148 instrument samples in assets/samples/: format, length, a
 // quiet end, even loudness, that every file sounds the note its name promises
 // (note n = MIDI note 48 + n) by each of the three pitch estimators of

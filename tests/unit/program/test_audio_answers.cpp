@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answers sung into the microphone, through the whole program: the audio
 // input chosen in the settings, a capture device that the test sings into,
 // the ticks that enter what was heard, and the smiley that grades it.

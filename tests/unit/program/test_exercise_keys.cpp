@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exercise screen's keys and the menus' letters and keys, played through
 // the main window's key events with lesson 1 of the shipped lesson files.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Headroom of the audio output: every interval and chord the players can lay
 // out, mixed offline from the real samples at the channel volumes the queue
 // gives them and the output gain, stays below -1 dBFS; a single note is no

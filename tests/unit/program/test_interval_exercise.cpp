@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The interval exercise played through the menu, clicks on the canvas and
 // ticks of the clock, with lesson 1 of the shipped lesson file.
 #include <set>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The prompts that name an interval or a chord, rendered in each shipped
 // language with every name they can be given: the English ones must read as
 // English, the German and Czech ones must keep no English word, and the start

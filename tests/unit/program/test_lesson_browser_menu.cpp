@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lesson browser as File, Open shows it in the started program: the
 // main loop hands it the picks of its list.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exercise creation wizard as the menu opens it in the started program:
 // the main loop hands it its buttons, the mouse on its canvas and the paint.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main loop's part in sound: the tick and the fine timer run the
 // playback queue, and take MIDI input in at most every 10 ms.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Melody dictation played through the menu, clicks on the canvas and ticks of
 // the clock, with lesson 1 (three notes from C to G).
 #include <string>

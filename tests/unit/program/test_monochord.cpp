@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The monochord: its fret segments, one sound per press on the string, entry
 // through the keyboard's marks, the external MIDI keyboard, and frames drawn
 // with the real images.

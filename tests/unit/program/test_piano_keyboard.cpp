@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The on-screen piano keyboard: the key table and its hit areas, pressing
 // and sliding with the mouse, the mark rules, the copying to the staff, and
 // frames drawn with the real images.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "ready:" trace lines the window tests wait for: each comes once, and
 // only when what it tells is true and, for the screen, drawn.
 #include <string>

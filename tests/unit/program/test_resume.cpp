@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the student left off: what the program keeps of the theme, the
 // lesson, the direction and the melody length, and how the next start
 // (a fresh program on the same data folder) finds them again.

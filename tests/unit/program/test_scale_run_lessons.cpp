@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help button's scale run over every interval question the shipped
 // lessons can ask: it walks from the first note to the second through the
 // lesson's scale, upwards and downwards alike.

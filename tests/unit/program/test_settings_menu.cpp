@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings window as the menu opens it in the started program: the main
 // loop hands it its gadgets' actions and, while it is shown, the MIDI input.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The right answer after a mistake, and what the answer log keeps of each
 // answer: the three exercises played through the menu and the canvas, with
 // lesson 1 of the shipped lesson files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The players: the exact events each one lays out, as rows
 // "at note velocity length message" with times from the call.
 #include <gtest/gtest.h>

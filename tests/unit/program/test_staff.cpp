@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The staff: its table of written note forms, the spelling by key, the notes'
 // geometry and sprites, editing with the mouse, playing, the error marks, and
 // frames drawn with the real sprite sheet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the staff writes the intervals and chords of the exercises: every note
 // as the interval it forms with the question's first note, so that a minor
 // second takes the next letter (D to E-flat) and a chord stacks its letters

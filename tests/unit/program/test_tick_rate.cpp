@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tick's rate: twenty a second while anything moves, only at the practice
 // clock's seconds while nothing does, and twenty again at the student's
 // first move.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files the program cannot write: the student practises on and is told,
 // once per cause, which file and what to do.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio input: a capture device opened as the settings say, the notes
 // its detector hears taken on the main thread, and nothing heard while the
 // program sounds or until the room is quiet after it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI port facade against a fake MIDI system: the states of each
 // direction, lazy opening by name with the fallback to port 0, the input
 // filter, the bytes sent and the messages received.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pitch detector for sung or played answers, fed with synthetic tones,
 // noise and silence, and with the program's own instrument samples.
 #include "sound/pitch_detector.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback queue: when events fall due, in which order they run, what a
 // note start does on the MIDI and on the audio output, the fade, the cancel
 // rule and the follow-up messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Instrument samples and the audio layer under them: decoding from archive
 // bytes, LoadInstrument with its fallback, and the silent backend's record
 // and reclaiming of channels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A capture device for the tests of the audio input: installed in place of
 // OpenAL's, it lists the devices a test gives and hands what the test plays
 // into it to the open stream's consumer, on the test's own thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stand-ins for the current exercise: the real exercise of a theme, whose
 // questions, answers and checks are logged instead of done, so that a test
 // of the shared controls sees what they ask of the exercise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the exercise tests: the program started headless, themes chosen
 // from the menu, and the student's clicks at the places where buttons, keys,
 // staff columns and the smiley are drawn, with the clock moved by ticks.

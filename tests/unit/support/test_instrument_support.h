@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the keyboard, monochord and staff tests: a fixture with the
 // staff, keyboard and monochord built from the real archive (recording audio
 // and fake MIDI behind them), the mouse as the main loop leaves it, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the exercise-screen tests: the program started headless, mouse
 // input through the event sink, frames drawn with the manual clock.
 #pragma once

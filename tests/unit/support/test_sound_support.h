@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the sound and MIDI tests: a fake MIDI system that records what
 // the facade does with it, synthetic samples, and a fixture that puts the
 // recording audio backend and the fake MIDI system behind the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared helpers of the unit tests: temporary folders and a fixture that
 // gives every test a fresh program state, an empty data folder and a clock
 // that moves only by hand.

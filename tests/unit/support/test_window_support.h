@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fixture for the tests of the menus' windows: a provisioned data folder,
 // English and German loaded and English spoken, gadget texts localised, and
 // a main window for them to open over.

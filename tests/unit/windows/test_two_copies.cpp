@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two copies of the program started on one data folder. The program's state
 // is one per process, so each copy is a process of its own here, forked
 // after the data folder was provisioned; both have read the files before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/gui/wx/wx_backend.h"
 #include "platform/gui/wx/wx_frame.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wxWidgets backend of the gadget facade. This header names no wx type,
 // so the program can start the toolkit without including wx.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a canvas turns a drawn frame into what it paints. Apart from the
 // backend, only the benchmarks include this: it names cairo types.
 #pragma once
