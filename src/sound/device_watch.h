@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound devices that go while the program runs: the sound server stops, a
 // headset is unplugged. The watch notices a lost output or capture device,
 // opens a new one once one is there again (looking at most once a second,

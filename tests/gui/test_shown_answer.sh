@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The right answer shown beside a wrong one on the staff of the real program
 # under Xvfb: Intervals, Listening; a wrong answer by its key, then the
 # answer shown (key A). In a screenshot the student's note (red-circled,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb with a real sound server (PulseAudio, one null
 # sink "room" whose monitor is the microphone) that is stopped and started
 # again while the program listens and plays. The message box says that the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Text the program writes on the toolkit's surfaces stays readable in a light
 # and a dark desktop theme: the real program under Xvfb, once with Adwaita
 # and once with Adwaita:dark. The settings toolbar's IN and OUT captions and

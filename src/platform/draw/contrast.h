@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How well text stands out from what it is drawn on, by the relative
 // luminance of the sRGB colours (as the WCAG define it).
 #pragma once

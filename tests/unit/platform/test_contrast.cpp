@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The contrast of text against its background, and the choice of a readable
 // text colour on the desktop's light and dark surfaces.
 #include <gtest/gtest.h>

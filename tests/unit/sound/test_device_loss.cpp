@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound devices lost while the program runs (the sound server stops, a
 // headset is unplugged): the loss is noticed and said, a new device is
 // looked for at most once a second while one is lost and never while all is
