@@ -195,7 +195,7 @@ row_number() {
       text = substr($0, 14); sub(/^[0-9]+: /, "", text)
       if (text == want) { print number; exit } }'
 }
-lesson_row="• Terzen [neu] – čeština"
+lesson_row="• $title"
 row=$(trace_after "$listed_from" | row_number "$lesson_row")
 [ -n "$row" ] || fail "no row of the list shows '$lesson_row': $(trace_after "$listed_from" | grep '^browser: row ' || true)"
 ((row >= 1)) || fail "lesson 50 is not listed after another lesson under Moderates (row $row)"
