@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The about page and the lesson page: any bytes as the current language and
 // as the lesson file, then both pages written from their templates. Whatever
-// the texts put in, every "<" of a page is the template's own: a language
-// or a lesson can add no markup, and the pages stay bounded.
+// the texts put in, every "<" of a page is the template's own or a line
+// break the page writes for one in a lesson's text: a language or a lesson
+// can add no markup, and the pages stay bounded.
 //
 // Input: language file bytes, then "\n--\n" and lesson file bytes.
 #include <algorithm>
@@ -40,7 +41,13 @@ void StartOnce() {
   (void)started;
 }
 
-size_t Opens(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '<')); }
+// The "<" that open markup, less the line breaks ("<br>") the lesson page
+// writes itself for the line breaks of a title or description.
+size_t Opens(const std::string& text) {
+  size_t breaks = 0;
+  for (size_t at = text.find("<br>"); at != std::string::npos; at = text.find("<br>", at + 1)) ++breaks;
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '<')) - breaks;
+}
 
 std::string Archive(const std::string& name) {
   auto bytes = streams::ReadBytes(Paths().ResourcePrefix + name);
