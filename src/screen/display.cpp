@@ -78,6 +78,27 @@ void DrawCentered(std::string_view text, int x, int y) {
   p.DrawText(text, static_cast<int>(dx), static_cast<int>(dy));
 }
 
+namespace {
+
+constexpr int kMessageBoxHeight = 198;
+constexpr int kMessageTop = 30;      // the text's usual distance from the box's top
+constexpr int kMessageMargin = 20;   // the least room below its last line
+
+// The text's top in the message box: 30 px down, unless its lines would then
+// come within 20 px of the box's bottom; such a text is centred in the box.
+int MessageTextTop(std::string_view text, int width) {
+  const int height = static_cast<int>(WrapLines(text, width).size()) * Painter().TextHeight("T");
+  if (kMessageTop + height <= kMessageBoxHeight - kMessageMargin) return kMessageTop;
+  return std::max(0, (kMessageBoxHeight - height) / 2);
+}
+
+void DrawMessageText(std::string_view text) {
+  constexpr int kWidth = 300;
+  DrawWrapped(text, Screen().MessageX + 30, Screen().MessageY + MessageTextTop(text, kWidth), kWidth);
+}
+
+}  // namespace
+
 void DrawMessageBox() {
   ResourceState& res = Resources();
   draw::Canvas2D& p = Painter();
@@ -91,7 +112,7 @@ void DrawMessageBox() {
     p.DrawSubImageRect(*res.ShadowImage, Screen().MessageX + 1, Screen().MessageY + 201, 366, 50, 0, 200, 300, 50);
   }
   p.SetColor(255, 235, 215);
-  p.DrawRect(Screen().MessageX, Screen().MessageY, 366, 198);
+  p.DrawRect(Screen().MessageX, Screen().MessageY, 366, kMessageBoxHeight);
   p.SetColor(55, 55, 55);
   const std::int64_t now = sys::Millis();
   if (Screen().MessageShown != Screen().MessageText && Screen().MessageFadeUntil < now) {
@@ -103,11 +124,11 @@ void DrawMessageBox() {
   if (now < Screen().MessageFadeUntil) {
     const double a = static_cast<double>(Screen().MessageFadeUntil - now) / 500.0;
     p.SetAlpha(a);
-    DrawWrapped(Screen().MessageOld, Screen().MessageX + 30, Screen().MessageY + 30, 300);
+    DrawMessageText(Screen().MessageOld);
     p.SetAlpha(1.0 - a);
-    DrawWrapped(Screen().MessageText, Screen().MessageX + 30, Screen().MessageY + 30, 300);
+    DrawMessageText(Screen().MessageText);
   } else {
-    DrawWrapped(Screen().MessageText, Screen().MessageX + 30, Screen().MessageY + 30, 300);
+    DrawMessageText(Screen().MessageText);
   }
 }
 

@@ -408,7 +408,9 @@ def chord_name(table, root, slot):
 
 def check_messages(langs):
     lh = line_height(MESSAGE_FONT)
-    max_lines = (198 - 30) // lh
+    # The text starts 30 px below the box's top; a longer one is centred in
+    # the 198 px box, and keeps at least 12 px above and below it.
+    max_lines = (198 - 2 * 12) // lh
     for lid, table in langs.items():
         ints = [localize("{{INT_%d}}" % i, table) for i in (1, 2, 4, 5, 8, 10, 11, 13, 14, 16)]
         chords = [chord_name(table, localize("{{TON_%d}}" % t, table), c) for t in range(17) for c in range(13)]

@@ -13,24 +13,10 @@ PROGRAM="$1"
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/instruments_lib.sh"
 source "$(dirname "$0")/exercises_lib.sh"
-for tool in pulseaudio pactl paplay; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (Debian packages pulseaudio pulseaudio-utils)"
-done
+command -v paplay >/dev/null || fail "paplay is not installed (Debian package pulseaudio-utils)"
 start_xvfb
-
-# The sound server: its own runtime folder, anonymous clients, one sink.
-export XDG_RUNTIME_DIR="$TMP_ROOT/run"
-mkdir -p "$XDG_RUNTIME_DIR" "$TMP_ROOT/home"
-chmod 700 "$XDG_RUNTIME_DIR"
-export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/native"
-env -u DISPLAY HOME="$TMP_ROOT/home" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-  -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/native" \
-  -L "module-null-sink sink_name=room rate=44100" >"$TMP_ROOT/pulse.log" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || { cat "$TMP_ROOT/pulse.log" >&2; fail "PulseAudio did not start"; }
-pactl set-default-sink room
-pactl set-default-source room.monitor
+source "$(dirname "$0")/room_lib.sh"
+start_room_server
 
 # sing NOTE FILE: a voice-like tone of the MIDI note (0.6 s, with a little
 # silence around it) written as a wave file.
@@ -71,24 +57,7 @@ EOF
 # The answer of the question just asked, as MIDI notes.
 answer_notes() { grep -E "^question: answer" "$TMP_ROOT/program.out" | tail -1 | cut -d' ' -f3-; }
 
-# A first start provisions the data folder; then answers come from the
-# microphone (the system's default recording device).
-data="$TMP_ROOT/data"
-mkdir -p "$data"
-XDG_DATA_HOME="$data" ALSOFT_DRIVERS=pulse "$PROGRAM" >"$TMP_ROOT/program.out" 2>&1 &
-PROGRAM_PID=$!
-PIDS+=("$PROGRAM_PID")
-wait_for_window
-stop_program
-settings="$data/Karmund/Zelvio/Zelvio.Ini"
-[ -f "$settings" ] || fail "the first start wrote no settings file"
-printf '[MIDI]\r\nSignalIn=2\r\n' >>"$settings"
-
-XDG_DATA_HOME="$data" ALSOFT_DRIVERS=pulse "$PROGRAM" >"$TMP_ROOT/program.out" 2>&1 &
-PROGRAM_PID=$!
-PIDS+=("$PROGRAM_PID")
-wait_for_window
-wait_for_trace "^audio in: listening on "
+start_listening_program "$TMP_ROOT/data"
 canvas_origin
 canvas_size
 

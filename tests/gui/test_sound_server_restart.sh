@@ -9,30 +9,11 @@
 set -euo pipefail
 PROGRAM="$1"
 source "$(dirname "$0")/lib.sh"
-for tool in pulseaudio pactl parec; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (Debian packages pulseaudio pulseaudio-utils)"
-done
+command -v parec >/dev/null || fail "parec is not installed (Debian package pulseaudio-utils)"
 PY=/usr/bin/python3
 start_xvfb
-
-# The sound server: its own runtime folder, anonymous clients, one sink.
-export XDG_RUNTIME_DIR="$TMP_ROOT/run"
-mkdir -p "$XDG_RUNTIME_DIR" "$TMP_ROOT/home"
-chmod 700 "$XDG_RUNTIME_DIR"
-export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/native"
-SERVER_PID=""
-start_server() {
-  env -u DISPLAY HOME="$TMP_ROOT/home" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/native" \
-    -L "module-null-sink sink_name=room rate=44100" >>"$TMP_ROOT/pulse.log" 2>&1 &
-  SERVER_PID=$!
-  PIDS+=("$SERVER_PID")
-  for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-  pactl info >/dev/null 2>&1 || { cat "$TMP_ROOT/pulse.log" >&2; fail "PulseAudio did not start"; }
-  pactl set-default-sink room
-  pactl set-default-source room.monitor
-}
-start_server
+source "$(dirname "$0")/room_lib.sh"
+start_room_server
 
 # record_room SECONDS: records what the room hears for that long, from the
 # moment this returns (the recording stream is connected).
@@ -52,24 +33,7 @@ room_peak() {
     "$TMP_ROOT/room.raw"
 }
 
-# A first start provisions the data folder; then answers come from the
-# microphone (the system's default recording device).
-data="$TMP_ROOT/data"
-mkdir -p "$data"
-XDG_DATA_HOME="$data" ALSOFT_DRIVERS=pulse "$PROGRAM" >"$TMP_ROOT/program.out" 2>&1 &
-PROGRAM_PID=$!
-PIDS+=("$PROGRAM_PID")
-wait_for_window
-stop_program
-settings="$data/Karmund/Zelvio/Zelvio.Ini"
-[ -f "$settings" ] || fail "the first start wrote no settings file"
-printf '[MIDI]\r\nSignalIn=2\r\n' >>"$settings"
-
-XDG_DATA_HOME="$data" ALSOFT_DRIVERS=pulse "$PROGRAM" >"$TMP_ROOT/program.out" 2>&1 &
-PROGRAM_PID=$!
-PIDS+=("$PROGRAM_PID")
-wait_for_window
-wait_for_trace "^audio in: listening on "
+start_listening_program "$TMP_ROOT/data"
 wait_for_trace "^startup: sounds ready"
 
 # Theme, Intervals, Listening: the first question is played into the room.
@@ -95,7 +59,7 @@ wait_for_trace "^message: No sound output could be opened: nothing is heard\."
 kill -0 "$PROGRAM_PID" || fail "the program ended when its sound server went"
 
 # The server runs again: no restart of the program is needed.
-start_server
+start_room_server
 trace_mark
 wait_for_next_trace "^audio: output device opened again" 150
 trace_mark

@@ -147,6 +147,23 @@ TEST_F(DisplayTest, MessageBoxPanelShadowAndTextLines) {
   EXPECT_GT(Count(x0, 310, x1, 310 + lh, draw::Rgba{55, 55, 55, 255}), 5);
 }
 
+TEST_F(DisplayTest, ASixLineMessageIsCentredAndKeepsClearOfTheBottom) {
+  ShowExercise();
+  Screen().MessageText = "Eins|Zwei|Drei|Vier|Fünf|Sechs";
+  Tick();
+  Tick(600);
+  Painter().SetFont(Resources().MessageFont);
+  const int lh = Painter().TextHeight("T");
+  const int top = 280 + (198 - 6 * lh) / 2;
+  ASSERT_LT(top, 310);  // six lines from y 310 would reach the bottom edge
+  const int x0 = 80, x1 = 380;
+  EXPECT_EQ(DarkPixels(x0, 282, x1, top - 2), 0);
+  for (int line = 0; line < 6; ++line)
+    EXPECT_GT(DarkPixels(x0, top + line * lh, x1, top + (line + 1) * lh), 10) << "line " << line + 1;
+  // The last row of pixels before the panel's bottom edge stays clear.
+  EXPECT_EQ(DarkPixels(x0, top + 6 * lh + 2, x1, 280 + 198), 0);
+}
+
 TEST_F(DisplayTest, MessageChangesCrossFadeOneAtATime) {
   ShowExercise();
   Screen().MessageText = "A";
