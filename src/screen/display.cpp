@@ -81,8 +81,8 @@ void DrawCentered(std::string_view text, int x, int y) {
 namespace {
 
 constexpr int kMessageBoxHeight = 198;
-constexpr int kMessageTop = 30;      // the text's usual distance from the box's top
-constexpr int kMessageMargin = 20;   // the least room below its last line
+constexpr int kMessageTop = 30;     // the text's usual distance from the box's top
+constexpr int kMessageMargin = 20;  // the least room below its last line
 
 // The text's top in the message box: 30 px down, unless its lines would then
 // come within 20 px of the box's bottom; such a text is centred in the box.
