@@ -160,6 +160,8 @@ void InfoFenster::BuildInfoPage() {
 
 std::string InfoFenster::ManualPage(int languageIndex) {
   if (languageIndex == 1) return "anleitung";
+  // Czech reads its own manual where it is to be had, else the English one.
+  if (languageIndex == 2 && ProvideDataFile("navod.html")) return "navod";
   // Until the English manual has reached the data folder (or where the
   // archive has none), the German manual is the one there is.
   return ProvideDataFile("manual.html") ? "manual" : "anleitung";

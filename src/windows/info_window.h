@@ -36,7 +36,8 @@ class InfoFenster {
   // Writes the about page into the data folder from the archive's template.
   static void BuildInfoPage();
   // The manual's page name in a language: the German manual for German, the
-  // English one for the others while there is one.
+  // Czech one for Czech while there is one, the English one for the others
+  // (and Czech without its own) while there is one.
   static std::string ManualPage(int languageIndex);
 };
 

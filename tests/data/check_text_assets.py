@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the text entries of the resource archive (assets/text) the way the
 program will read them: byte layout, language files, wizard line layout,
-message box fit, lesson playability, the page templates, the two user
+message box fit, lesson playability, the page templates, the user
 manuals and the first-run copy list that brings them and their pictures into
 the user's data folder.
 
@@ -70,6 +70,7 @@ ENCODINGS = {
     "info.html": "utf8",
     "Anleitung.html": "utf8",
     "Manual.html": "utf8",
+    "Navod.html": "utf8",
 }
 
 
@@ -675,8 +676,8 @@ def check_pages(texts):
 
 # ------------------------------------------------------------ manuals
 
-# The manual the help window shows for each language: German, else English.
-MANUALS = {"Anleitung.html": "de", "Manual.html": "en"}
+# The manual the help window shows for each language: German, Czech, else English.
+MANUALS = {"Anleitung.html": "de", "Manual.html": "en", "Navod.html": "cs"}
 # The help window is 630 pixels wide; a wider picture would need scrolling.
 MANUAL_IMAGE_WIDTH = 600
 # All manual pictures together, in bytes: they are packed into the program.
@@ -698,7 +699,7 @@ def attributes(tag):
 
 def check_setup_list(texts):
     """The first-run copy list: plain names of archive entries, the base files
-    and both manuals; returns its entries."""
+    and the manuals; returns its entries."""
     entries = texts.get("Setup.Lst", "").split("\r\n")[:-1]
     if entries[:len(SETUP_BASE)] != SETUP_BASE:
         fail(f"Setup.Lst must begin with {SETUP_BASE}, not {entries[:len(SETUP_BASE)]}")

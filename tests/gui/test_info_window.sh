@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The information window of the real program: Options, Info about draws the
-# about page with its images, OK closes it, Options, Help draws the manual;
-# in a data folder set up before the pages and images were part of it.
+# about page with its images, OK closes it, Options, Help draws the manual
+# (in Czech the Czech one); in a data folder set up before the pages and
+# images were part of it.
 set -euo pipefail
 PROGRAM="$1"
 source "$(dirname "$0")/lib.sh"
@@ -10,7 +11,7 @@ ASSETS="$(cd "$(dirname "$0")/../../assets" && pwd)"
 start_xvfb
 
 # info_window: the shown information window, or nothing.
-info_window() { window_named "Information"; }
+info_window() { window_named "Information" "Informace"; }
 
 # wait_closed HOW: the information window goes away.
 wait_closed() {
@@ -114,4 +115,26 @@ page=${page#ready: page }
 [ -f "$folder/$page" ] || fail "the manual $page is not in the data folder"
 xdotool mousemove $((IX + 550)) $((IY + 422)) click 1
 wait_closed "OK"
+stop_program
+
+# In Czech, F1 draws the Czech manual, and brings it and its own pictures
+# (not the other languages') into a data folder from before.
+data="$TMP_ROOT/old-czech"
+folder="$data/Karmund/Zelvio"
+mkdir -p "$folder"
+printf '[Allgemein]\r\nSprache=2\r\n' >"$folder/Zelvio.Ini"
+start_program "$data"
+trace_mark
+xdotool key --window "$WINDOW" F1
+wait_for_next_trace "^ready: page [Nn]avod\.html$"
+check_page "Help in Czech"
+[ -f "$folder/Navod.html" ] || fail "the Czech manual is not in the data folder"
+grep -q "Návod k použití" "$folder/Navod.html" || fail "the manual in the data folder is not the Czech one"
+for shot in $(grep -o 'src="Manual[A-Za-z]*_cs\.png"' "$folder/Navod.html" | sed 's/^src="//; s/"$//'); do
+  [ -f "$folder/$shot" ] || fail "the Czech manual's picture $shot is not in the data folder"
+done
+[ -f "$folder/ManualIntervals_cs.png" ] || fail "the Czech manual shows no picture of the exercise screen"
+[ ! -e "$folder/ManualIntervals_en.png" ] || fail "the Czech manual brought the English pictures"
+xdotool key --window "$INFO" Escape
+wait_closed "Escape"
 echo "PASS"

@@ -117,6 +117,12 @@ def check_metainfo(root):
     check(c.findtext("id") == APP_ID, "metainfo: id")
     check(c.findtext("launchable") == f"{APP_ID}.desktop", "metainfo: launchable is not the desktop entry")
     check(c.findtext("url[@type='homepage']") == HOMEPAGE, "metainfo: homepage")
+    # Where to report a bug, read the manual and browse the code: each a page
+    # of its own under the home page.
+    pages = [c.findtext(f"url[@type='{kind}']") or "" for kind in ("bugtracker", "help", "vcs-browser")]
+    for kind, url in zip(("bugtracker", "help", "vcs-browser"), pages):
+        check(url.startswith(HOMEPAGE) and len(url) > len(HOMEPAGE), f"metainfo: {kind} {url!r} is not under the home page")
+    check(len(set(pages)) == len(pages), f"metainfo: the bugtracker, help and vcs-browser addresses repeat: {pages}")
     check(c.findtext("provides/binary") == "zelvio", "metainfo: provides binary")
     check(c.findtext("project_license") == "GPL-3.0-or-later", f"metainfo: project licence {c.findtext('project_license')}")
     check(c.findtext("metadata_license") == "CC0-1.0", f"metainfo: metadata licence {c.findtext('metadata_license')}")

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the pictures of the user manuals (assets/text/Manual.html in English,
-# assets/text/Anleitung.html in German) of the real program under Xvfb, into
-# assets/images/Manual<Screen>_<en|de>.png. The PNGs are committed with this
-# script; after a change to a screen, build the program and run again:
+# assets/text/Anleitung.html in German, assets/text/Navod.html in Czech) of
+# the real program under Xvfb, into assets/images/Manual<Screen>_<en|de|cs>.png.
+# The PNGs are committed with this script; after a change to a screen, build
+# the program and run again, for every language or for those named:
 #
-#   tools/screenshots/take_manual_screenshots.sh [path/to/zelvio]
+#   tools/screenshots/take_manual_screenshots.sh [path/to/zelvio [en] [de] [cs]]
 #
 # Needs Xvfb, xdotool, ImageMagick and python3-pil (scripts/setup installs
 # them). Each language gets a fresh data folder; the language and the input
@@ -15,6 +16,9 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 PROGRAM="${1:-$ROOT/build/src/app/zelvio}"
+shift $(($# > 0 ? 1 : 0))
+LANGUAGES=("$@")
+((${#LANGUAGES[@]})) || LANGUAGES=(en de cs)
 OUT="$ROOT/assets/images"
 source "$ROOT/tests/gui/lib.sh"
 source "$ROOT/tests/gui/instruments_lib.sh"
@@ -70,7 +74,7 @@ EOF
 }
 
 # prepare LANG: a fresh data folder provisioned by a first start, set to the
-# language (0 English, 1 German); sets DATA and SETTINGS.
+# language (0 English, 1 German, 2 Czech); sets DATA and SETTINGS.
 prepare() {
   DATA="$TMP_ROOT/data-$1-$RANDOM"
   mkdir -p "$DATA"
@@ -214,11 +218,18 @@ example_text() {
     en-description) echo "Minor or major third? Both notes belong to the E major scale." ;;
     de-title) echo "Terzen in E-Dur" ;;
     de-description) echo "Kleine oder große Terz? Beide Töne gehören zur E-Dur-Tonleiter." ;;
+    cs-title) echo "Tercie v E dur" ;;
+    cs-description) echo "Malá, nebo velká tercie? Oba tóny patří do stupnice E dur." ;;
   esac
 }
 
-for lang in en de; do
-  if [ "$lang" = en ]; then code=0; else code=1; fi
+for lang in "${LANGUAGES[@]}"; do
+  case $lang in
+    en) code=0 ;;
+    de) code=1 ;;
+    cs) code=2 ;;
+    *) fail "no manual in language '$lang' (en, de or cs)" ;;
+  esac
 
   # The theme menu, opened on Intervals.
   prepare "$code"

@@ -77,6 +77,7 @@ std::vector<std::string> Inventory() {
                                     "info.html",
                                     "Anleitung.html",
                                     "Manual.html",
+                                    "Navod.html",
                                     "InfoFoto.png",
                                     "InfoName.png",
                                     "logo.png"};
@@ -86,7 +87,8 @@ std::vector<std::string> Inventory() {
   for (const char* screen :
        {"Menu", "Intervals", "Adjust", "ChordDictation", "Melody", "Monochord", "SettingsGeneral", "SettingsInput",
         "SettingsOutput", "Browser", "WizardKeyNote", "WizardKeyboard", "WizardAnswers", "WizardTitle"})
-    for (const char* language : {"en", "de"}) names.push_back(std::string("Manual") + screen + "_" + language + ".png");
+    for (const char* language : {"en", "de", "cs"})
+      names.push_back(std::string("Manual") + screen + "_" + language + ".png");
   return names;
 }
 

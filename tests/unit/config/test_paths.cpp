@@ -52,8 +52,8 @@ TEST_F(PathsTest, FirstRunCopiesTheListInTheLanguageAboutToBeSpoken) {
   EXPECT_EQ(IniClass::Lesen(Paths().DataFolder + "Lektionen.ini", "x", "y"), "");
   ProvisionDataFolder();
   std::vector<std::string> want = {"Anleitung.html", "InfoFoto.png", "InfoName.png", "Lektionen.ini",
-                                   "Manual.html",    "info.html",    "logo.png"};
-  // The manuals' pictures of both languages go next to them.
+                                   "Manual.html",    "Navod.html",   "info.html",    "logo.png"};
+  // The manuals' pictures of every language go next to them.
   streams::MemoryArchive zip(streams::EmbeddedArchiveBytes());
   for (const std::string& entry : zip.Entries())
     if (entry.rfind("Manual", 0) == 0 && entry.size() > 4 && entry.compare(entry.size() - 4, 4, ".png") == 0)

@@ -67,6 +67,16 @@ TEST_F(InfoMenuTest, AboutAndHelpOpenTheWindowAndTheCloseBoxReturns) {
   Choose(MDI::MENU_HELP);
   EXPECT_EQ(ShownFile(), "anleitung.html");
   EXPECT_NE(ReadFile(DataFolder() + "info.html").find(Phrase21(1)), std::string::npos);
+
+  // In Czech: the Czech manual the program carries, which links its own pictures.
+  gui::Dispatch(gui::Event{EventKind::GadgetAction, InfoWindow().Buttons[InfoFenster::BUT_OK]});
+  MDI::SwitchSprache(2);
+  Choose(MDI::MENU_HELP);
+  EXPECT_EQ(ShownFile(), "navod.html");
+  const std::string manual = ReadFile(DataFolder() + "Navod.html");
+  EXPECT_NE(manual.find("<img src=\"ManualIntervals_cs.png\""), std::string::npos);
+  EXPECT_EQ(manual.find("_en.png"), std::string::npos);
+  EXPECT_NE(ReadFile(DataFolder() + "info.html").find(Phrase21(2)), std::string::npos);
 }
 
 }  // namespace

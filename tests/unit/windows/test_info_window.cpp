@@ -245,38 +245,54 @@ TEST_F(InfoWindowTest, APageFoundNowhereShowsANoticeInsteadOfABlankView) {
 }
 
 TEST_F(InfoWindowTest, ManualFollowsTheLanguage) {
-  // German reads the German manual; the others the English one where it is
-  // to be had, and the German one where not.
-  testing::TempDir withManual, withoutManual;
+  // German reads the German manual, Czech the Czech one; the others, and
+  // Czech without its own, the English one where it is to be had, and the
+  // German one where not. Only the manual shown is copied to the data folder.
+  testing::TempDir withManual, withCzech, withoutManual;
   WriteFile(withManual.Path() + "Manual.html", "<html>shipped</html>");
+  WriteFile(withCzech.Path() + "Manual.html", "<html>shipped</html>");
+  WriteFile(withCzech.Path() + "Navod.html", "<html>navod</html>");
   WriteFile(withoutManual.Path() + "Anleitung.html", "<html>Anleitung</html>");
   struct Case {
     int language;
     std::string archive;
-    const char* dataFile;  // the English manual in the data folder beforehand, or null
+    const char* dataFile;  // a manual in the data folder beforehand, or null
     const char* page;
     const char* manual;  // then the data folder's English manual, or null for none
+    const char* navod;   // then the data folder's Czech manual, or null for none
   };
   const Case cases[] = {
-      {1, withManual.Path(), nullptr, "anleitung", nullptr},
-      {1, withManual.Path(), "Manual.html", "anleitung", "<html>mine</html>"},
-      {0, withoutManual.Path(), nullptr, "anleitung", nullptr},
-      {2, withoutManual.Path(), nullptr, "anleitung", nullptr},
-      {0, withManual.Path(), nullptr, "manual", "<html>shipped</html>"},
-      {0, withManual.Path(), "MANUAL.HTML", "manual", "<html>mine</html>"},
-      {3, withoutManual.Path(), "manual.html", "manual", "<html>mine</html>"},
+      {1, withManual.Path(), nullptr, "anleitung", nullptr, nullptr},
+      {1, withManual.Path(), "Manual.html", "anleitung", "<html>mine</html>", nullptr},
+      {1, withCzech.Path(), nullptr, "anleitung", nullptr, nullptr},
+      {0, withoutManual.Path(), nullptr, "anleitung", nullptr, nullptr},
+      {2, withoutManual.Path(), nullptr, "anleitung", nullptr, nullptr},
+      {0, withManual.Path(), nullptr, "manual", "<html>shipped</html>", nullptr},
+      {0, withManual.Path(), "MANUAL.HTML", "manual", "<html>mine</html>", nullptr},
+      {3, withoutManual.Path(), "manual.html", "manual", "<html>mine</html>", nullptr},
+      {0, withCzech.Path(), nullptr, "manual", "<html>shipped</html>", nullptr},
+      {3, withCzech.Path(), nullptr, "manual", "<html>shipped</html>", nullptr},
+      {2, withCzech.Path(), nullptr, "navod", nullptr, "<html>navod</html>"},
+      {2, withCzech.Path(), "NAVOD.html", "navod", nullptr, "<html>mine</html>"},
+      {2, withManual.Path(), nullptr, "manual", "<html>shipped</html>", nullptr},
+      {2, withoutManual.Path(), "Navod.html", "navod", nullptr, "<html>mine</html>"},
+      {2, withoutManual.Path(), "Manual.html", "manual", "<html>mine</html>", nullptr},
   };
   for (const Case& c : cases) {
-    for (const auto& name : FilesNamed("manual.html")) fs::remove(DataFolder() + name);
+    for (const char* name : {"manual.html", "navod.html"})
+      for (const auto& file : FilesNamed(name)) fs::remove(DataFolder() + file);
     if (c.dataFile) WriteFile(DataFolder() + c.dataFile, "<html>mine</html>");
     Paths().ResourcePrefix = c.archive;
     EXPECT_EQ(InfoFenster::ManualPage(c.language), c.page) << c.language << " " << c.archive;
-    const auto manuals = FilesNamed("manual.html");
-    if (!c.manual) {
-      EXPECT_TRUE(manuals.empty()) << c.language;
-    } else {
-      ASSERT_EQ(manuals.size(), 1u) << c.language;
-      EXPECT_EQ(ReadFile(DataFolder() + manuals[0]), c.manual) << c.language;
+    const std::pair<const char*, const char*> expected[] = {{"manual.html", c.manual}, {"navod.html", c.navod}};
+    for (const auto& [name, content] : expected) {
+      const auto found = FilesNamed(name);
+      if (!content) {
+        EXPECT_TRUE(found.empty()) << c.language << " " << name;
+      } else {
+        ASSERT_EQ(found.size(), 1u) << c.language << " " << name;
+        EXPECT_EQ(ReadFile(DataFolder() + found[0]), content) << c.language << " " << name;
+      }
     }
   }
 }
