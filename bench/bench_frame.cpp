@@ -55,7 +55,7 @@ void StartExercise() {
   ToggleAdjustMode();
   Lesson().PlayDirection = 3;
   CycleDirection(0);
-  SetDisplay(1, 1, 1, 1, 1);
+  SetDisplay({.buttons = true, .answerButtons = true, .instrument = true, .staff = true});
   Screen().MessageText = Screen().MessageShown = LocalizeString("{{Phrase12}}");
   Screen().MessageOld = LocalizeString("{{Phrase2}} '{{next}}'!");
   Practice().RightCount = 12;

@@ -269,8 +269,8 @@ void PaintCanvas() {
                            // Notes that nobody would hear: the student learns why before choosing.
                            : SoundTyp::Unheard() ? LocalizeString("{{NoSoundOutput}} {{Phrase4}}")
                                                  : LocalizeString("{{Phrase4}}");
-  if (Display().ShowButtons == 1) ButtonTyp::DrawAllButtons();
-  if (Display().ShowInstrument == 1) {
+  if (Display().ShowButtons) ButtonTyp::DrawAllButtons();
+  if (Display().ShowInstrument) {
     DrawSmiley();
     SmileyClick();
     KlavierTyp::Draw();
@@ -278,7 +278,7 @@ void PaintCanvas() {
   }
   DrawMessageBox();
   DrawStatistics();
-  if (Display().ShowStaff == 1) {
+  if (Display().ShowStaff) {
     Noten::Draw();
     Noten::ChangeOneAtMaus();
   }

@@ -150,7 +150,7 @@ void MDI::SwitchSprache(int index) {
     SoundTyp::DropMessages(QueueMessage::NextQuestion);
     SoundTyp::DropMessages(QueueMessage::ControlsOn);
   }
-  SetDisplay(0, 0, 0, 0, 0);
+  SetDisplay({.buttons = false, .answerButtons = false, .instrument = false, .staff = false});
   ProvisionDataFolder();
   InstallLessonSet(index);
   EndExercise();
@@ -191,7 +191,7 @@ void MDI::MenuAction(int command) {
       StartTheme(command);
       SwitchSomeMenus({0}, {MENU_OPEN, MENU_CREATE});
       const bool answerButtons = command == MENU_INTERVALL || command == MENU_AKKORD;
-      SetDisplay(1, answerButtons ? 1 : 0, 1, 1, 1);
+      SetDisplay({.buttons = true, .answerButtons = answerButtons, .instrument = true, .staff = true});
       RememberTheme(command);
       break;
     }

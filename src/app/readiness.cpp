@@ -33,7 +33,7 @@ ReadinessView Observe() {
     for (int n : {q.QuestionNote1, q.QuestionNote2, q.QuestionNote3, q.QuestionNote4, q.QuestionDirection}) *out++ = n;
   }
   const std::int64_t left = Practice().SmileyUntil - sys::Millis();
-  if (Display().ShowInstrument != 1) {
+  if (!Display().ShowInstrument) {
     v.Face = -1;
   } else if (left <= 0) {
     v.Face = 0;  // only the neutral face is drawn
@@ -43,7 +43,7 @@ ReadinessView Observe() {
   }
   v.Credits = Practice().PendingCredits == 0 ? Practice().Credits : -1;
   v.Held = -1;
-  if (Display().ShowInstrument == 1 && Entry().InstrumentChoice == 0) {
+  if (Display().ShowInstrument && Entry().InstrumentChoice == 0) {
     v.Held = 0;
     for (const KlavierTyp& key : Piano().PianoKeys)
       if (key.On == 1 && key.Midi >= 0 && key.Midi < 63) v.Held |= std::int64_t{1} << key.Midi;

@@ -138,7 +138,7 @@ void StartUp() {
     App().Notice = LocalizeString("{{MidiInNoDevice}} {{Phrase4}}");
   // 22-24.
   EndExercise();
-  SetDisplay(0, 0, 0, 0, 0);
+  SetDisplay({.buttons = false, .answerButtons = false, .instrument = false, .staff = false});
   sys::SeedRandom(static_cast<std::uint64_t>(sys::Millis()));
   LayoutWindow();
   // Where the student left off.

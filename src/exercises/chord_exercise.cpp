@@ -137,7 +137,7 @@ std::string ChordNameOnRoot(const std::string& root, int s) {
 }
 
 void ChordButtonClick(int id, bool answering) {
-  if (Display().AnswerButtonsOn == 0) return;
+  if (!Display().AnswerButtonsOn) return;
   ButtonTyp* button = ButtonTyp::FindeId(id);
   if (!button) return;
   if (Buttons().AdjustMode == 1) {

@@ -24,10 +24,10 @@ bool Practising() { return Buttons().AdjustMode == 0; }
 
 bool ExerciseKey(int key) {
   Exercise* exercise = CurrentExercise();
-  if (!exercise || Display().ShowButtons != 1) return false;
+  if (!exercise || !Display().ShowButtons) return false;
   switch (key) {
     case gui::kKeyReturn:
-      if (Display().ShowInstrument == 1 && Entry().EntryPending)
+      if (Display().ShowInstrument && Entry().EntryPending)
         CheckAnswerEntry();
       else if (Enabled(kNextButton))
         NextQuestion();

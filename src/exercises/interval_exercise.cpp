@@ -137,7 +137,7 @@ int ResolveIntervalAnswer(const ButtonTyp& button) {
 }
 
 void IntervalButtonClick(int id, bool answering) {
-  if (Display().AnswerButtonsOn == 0) return;
+  if (!Display().AnswerButtonsOn) return;
   ButtonTyp* button = ButtonTyp::FindeId(id);
   if (!button) return;
   if (Buttons().AdjustMode == 1) {

@@ -172,14 +172,15 @@ void ToggleAdjustMode() {
   if (Buttons().AdjustMode == 0) {
     Screen().MessageText = LocalizeString("{{Phrase2}} '{{next}}'!");
     SetControlButtons(0);
-    SetDisplay(1, 1, 1, 1, 1);
+    SetDisplay({.buttons = true, .answerButtons = true, .instrument = true, .staff = true});
     // Melodies are answered on the staff or the instrument.
-    if (const Exercise* e = CurrentExercise(); e && !e->AnswersWithButtons()) SetDisplay(1, 0, 1, 1, 1);
+    if (const Exercise* e = CurrentExercise(); e && !e->AnswersWithButtons())
+      SetDisplay({.buttons = true, .answerButtons = false, .instrument = true, .staff = true});
   } else {
     Screen().MessageText = Practice().LessonHint;
     SetControlButtons(1);
     // The answer buttons now choose which answers are allowed.
-    SetDisplay(1, 1, 1, 0, 0);
+    SetDisplay({.buttons = true, .answerButtons = true, .instrument = false, .staff = false});
     SetShowAnswerButton(false);
   }
   SetCaption(kAdjustButton, LocalizeString("{{Practice/ Adjust}}"));
@@ -230,7 +231,7 @@ void ThemeClickHandler() {
   const int id = ButtonTyp::CheckAllButtons();
   if (!exercise) return;
   if (id >= 1 && id <= 29) {
-    if (Display().AnswerButtonsOn == 0) return;
+    if (!Display().AnswerButtonsOn) return;
     exercise->AnswerButton(id, Input().MouseLeft == 1);
     return;
   }

@@ -114,7 +114,7 @@ int ButtonTyp::Check(int offset) const {
 
 void ButtonTyp::Draw(int offset) const {
   if (!Visible) return;
-  if (IsAnswerButton(*this) && Display().AnswerButtonsOn == 0) return;
+  if (IsAnswerButton(*this) && !Display().AnswerButtonsOn) return;
   draw::Canvas2D& p = Painter();
   int grey = 233;
   if (Aktiv != 1)
@@ -203,7 +203,7 @@ std::vector<int> LaidOutAnswerButtons(int mode) {
 }  // namespace
 
 std::vector<int> VisibleAnswerButtons() {
-  if (Display().ShowButtons != 1 || Display().AnswerButtonsOn != 1) return {};
+  if (!Display().ShowButtons || !Display().AnswerButtonsOn) return {};
   return LaidOutAnswerButtons(Buttons().AdjustMode);
 }
 

@@ -43,13 +43,12 @@ void ReleaseMouse(InputState& mouse) {
   mouse.ClickState = 0;
 }
 
-void SetDisplay(int buttons, int answerButtons, int third, int instrument, int staff) {
+void SetDisplay(const DisplayChange& change) {
   DisplayState& d = Display();
-  if (buttons >= 0) d.ShowButtons = buttons;
-  if (answerButtons >= 0) d.AnswerButtonsOn = answerButtons;
-  if (third >= 0) d.ThirdFlag = third;
-  if (instrument >= 0) d.ShowInstrument = instrument;
-  if (staff >= 0) d.ShowStaff = staff;
+  d.ShowButtons = change.buttons.value_or(d.ShowButtons);
+  d.AnswerButtonsOn = change.answerButtons.value_or(d.AnswerButtonsOn);
+  d.ShowInstrument = change.instrument.value_or(d.ShowInstrument);
+  d.ShowStaff = change.staff.value_or(d.ShowStaff);
 }
 
 std::shared_ptr<draw::Image> LoadArchiveImage(const std::string& entry) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/draw/draw.h"
@@ -47,17 +48,19 @@ struct ScreenState {
 };
 ScreenState& Screen();
 
-// Which parts of the exercise screen are shown (1) or hidden (0).
+// Which parts of the exercise screen are shown.
 struct DisplayState {
-  int ShowButtons = 0;
-  int AnswerButtonsOn = 0;
-  int ThirdFlag = 0;  // set by SetDisplay, read by nothing
-  int ShowInstrument = 0;
-  int ShowStaff = 0;
+  bool ShowButtons = false;      // the control and answer buttons
+  bool AnswerButtonsOn = false;  // the answer buttons answer (else they are out of play)
+  bool ShowInstrument = false;   // the piano or the monochord
+  bool ShowStaff = false;
 };
 DisplayState& Display();
-// Sets the display flags; a negative argument leaves that flag unchanged.
-void SetDisplay(int buttons, int answerButtons, int third, int instrument, int staff);
+// A change of the display flags: a flag left empty keeps its value.
+struct DisplayChange {
+  std::optional<bool> buttons, answerButtons, instrument, staff;
+};
+void SetDisplay(const DisplayChange& change);
 
 // Images and fonts loaded at start-up.
 struct ResourceState {

@@ -28,7 +28,7 @@ class AnswerButtonTest : public testing::ScreenTest {
   void StartIntervals(const std::string& allowed) {
     UseTheme(1);
     Buttons().AdjustMode = 0;
-    SetDisplay(1, 1, 1, 0, 0);
+    SetDisplay({.buttons = true, .answerButtons = true, .instrument = false, .staff = false});
     LoadAnswerCaptions(kIntervalButtonSection, kIntervalSolutionSection);
     ActivateIntervalButtons(allowed);
   }
@@ -281,7 +281,7 @@ TEST_F(AnswerButtonTest, OnePressGivesOneClickAndTheChordThemeRoutesToChords) {
   Click(CentreX(9), CentreY(9), 2);
   EXPECT_EQ(chordClicked_, std::vector<int>{-9});
   // Hidden answer buttons are not clicked.
-  SetDisplay(-1, 0, -1, -1, -1);
+  SetDisplay({.answerButtons = false});
   Click(CentreX(9), CentreY(9));
   EXPECT_EQ(chordClicked_.size(), 1u);
 }
@@ -386,7 +386,7 @@ TEST_F(AnswerButtonTest, FramesShowButtonsInTheirGreyLevelsWithCaptions) {
 
 TEST_F(AnswerButtonTest, HiddenAnswerButtonsAreNotDrawnButControlButtonsAre) {
   StartIntervals("|1|5|9|");
-  SetDisplay(1, 0, 1, 0, 0);
+  SetDisplay({.buttons = true, .answerButtons = false, .instrument = false, .staff = false});
   Tick();
   const ButtonTyp& one = *ButtonTyp::FindeId(1);
   EXPECT_EQ(Pixel(Screen().RightColumnX + 5, one.Y + 20), (draw::Rgba{64, 75, 108, 255}));
@@ -394,7 +394,7 @@ TEST_F(AnswerButtonTest, HiddenAnswerButtonsAreNotDrawnButControlButtonsAre) {
   ASSERT_GE(cx, 0);
   EXPECT_NE(Pixel(310 + cx, 20 + cy), (draw::Rgba{44, 55, 88, 255}));
   // Without ShowButtons nothing of them is drawn.
-  SetDisplay(0, 1, 1, 0, 0);
+  SetDisplay({.buttons = false, .answerButtons = true, .instrument = false, .staff = false});
   Tick();
   EXPECT_EQ(Pixel(310 + cx, 20 + cy), (draw::Rgba{44, 55, 88, 255}));
 }

@@ -31,7 +31,7 @@ class DisplayTest : public testing::ScreenTest {
   void ShowExercise() {
     testing::SetTheme(1);
     Buttons().AdjustMode = 0;
-    SetDisplay(1, 1, 1, 0, 0);
+    SetDisplay({.buttons = true, .answerButtons = true, .instrument = false, .staff = false});
   }
   static int Count(int x0, int y0, int x1, int y1, draw::Rgba colour) {
     int n = 0;
@@ -241,7 +241,7 @@ TEST_F(DisplayTest, TheAnimatedTextItem) {
 
 TEST_F(DisplayTest, SmileyFadesInAndOut) {
   ShowExercise();
-  SetDisplay(1, 1, 1, 1, 0);
+  SetDisplay({.buttons = true, .answerButtons = true, .instrument = true, .staff = false});
   Practice().SmileyState = 1;
   // Frames drawn with the laughing face at a given remaining time.
   auto frameAt = [this](int remaining) {
@@ -280,7 +280,7 @@ TEST_F(DisplayTest, SmileyFadesInAndOut) {
   Tick(6);
   EXPECT_EQ(Practice().SmileyState, 0);
   // Without the instrument the smiley is not drawn.
-  SetDisplay(1, 1, 1, 0, 0);
+  SetDisplay({.buttons = true, .answerButtons = true, .instrument = false, .staff = false});
   Tick();
   EXPECT_EQ(Pixel(px, py), kPanel);
 }

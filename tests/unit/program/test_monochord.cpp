@@ -269,7 +269,7 @@ TEST_F(ExternalKeyboardTest, AnExternalNoteSoundsOnTheAudioOutput) {
 
 TEST_F(ExternalKeyboardTest, AnExternalNoteIsDrawnAsAMarkOnTheKeyboardAndTheStaff) {
   StartUp();
-  SetDisplay(1, 1, 1, 1, 1);
+  SetDisplay({.buttons = true, .answerButtons = true, .instrument = true, .staff = true});
   AskQuestion(1, 12, 1, 2, 4);
   Tick();
   const draw::Framebuffer before = gui::FrameOf(App().MainCanvas);
@@ -322,7 +322,7 @@ class MonoChordFrameTest : public MonoChordTest {
     MonoChordTest::SetUp();
     StartUp();
     Entry().InstrumentChoice = 1;
-    SetDisplay(-1, -1, -1, 1, -1);
+    SetDisplay({.instrument = true});
   }
   draw::Framebuffer Frame() {
     PaintCanvas();

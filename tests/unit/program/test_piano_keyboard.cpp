@@ -421,7 +421,7 @@ TEST_F(PianoProgramTest, TheMonochordTakesTheMouseWhenItIsTheInstrument) {
 }
 
 TEST_F(PianoProgramTest, APressedKeyIsDrawnWithItsPiecesWhereTheKeyLies) {
-  SetDisplay(-1, -1, -1, 1, -1);
+  SetDisplay({.instrument = true});
   const draw::Framebuffer up = Frame();
   const PianoState& st = Piano();
   struct Case {
@@ -459,7 +459,7 @@ TEST_F(PianoProgramTest, APressedKeyIsDrawnWithItsPiecesWhereTheKeyLies) {
 }
 
 TEST_F(PianoProgramTest, MarkedKeysAreTintedInTheirAlphas) {
-  SetDisplay(-1, -1, -1, 1, -1);
+  SetDisplay({.instrument = true});
   const draw::Framebuffer plain = Frame();
   testing::SetTheme(0);
   Entry().MarkLimit = 3;
@@ -494,9 +494,9 @@ TEST_F(PianoProgramTest, MarkedKeysAreTintedInTheirAlphas) {
 
 TEST_F(PianoProgramTest, TheKeyboardIsDrawnOnlyWhileItIsTheInstrumentAndShown) {
   const int x = 300, y = 680;  // the white key G
-  SetDisplay(-1, -1, -1, 0, -1);
+  SetDisplay({.instrument = false});
   EXPECT_EQ(testing::Str(Frame().Pixel(x, y)), "44,55,88");
-  SetDisplay(-1, -1, -1, 1, -1);
+  SetDisplay({.instrument = true});
   EXPECT_GT(Frame().Pixel(x, y).r, 200);                         // ivory
   EXPECT_NE(testing::Str(Frame().Pixel(600, 520)), "44,55,88");  // the keyboard's top panel
   Entry().InstrumentChoice = 1;

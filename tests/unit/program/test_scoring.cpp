@@ -39,8 +39,7 @@ class ScoringTest : public testing::ScreenTest {
     return out;
   }
   static std::vector<int> Flags() {
-    return {Display().ShowButtons, Display().AnswerButtonsOn, Display().ThirdFlag, Display().ShowInstrument,
-            Display().ShowStaff};
+    return {Display().ShowButtons, Display().AnswerButtonsOn, Display().ShowInstrument, Display().ShowStaff};
   }
   static std::vector<int> QueuedMessages() {
     std::vector<int> out;
@@ -87,7 +86,7 @@ TEST_F(ScoringTest, QueueMessagesReachTheCurrentExerciseAndTheControls) {
 
 TEST_F(ScoringTest, AWrongAnswerAtZeroCreditsStaysAtZero) {
   Practise(1);
-  SetDisplay(1, 1, 1, 0, 0);
+  SetDisplay({.buttons = true, .answerButtons = true, .instrument = false, .staff = false});
   Practice().QuestionValue = 10;
   const std::int64_t now = clock_.Millis();
   ScoreAnswer(0, 2000);
@@ -174,7 +173,7 @@ TEST_F(ScoringTest, PractiseAndAdjustByTheme) {
     int theme;
     std::vector<int> practiseFlags;
   };
-  for (const Case& c : {Case{1, {1, 1, 1, 1, 1}}, Case{2, {1, 1, 1, 1, 1}}, Case{3, {1, 0, 1, 1, 1}}}) {
+  for (const Case& c : {Case{1, {1, 1, 1, 1}}, Case{2, {1, 1, 1, 1}}, Case{3, {1, 0, 1, 1}}}) {
     SCOPED_TRACE(c.theme);
     testing::SetTheme(c.theme);
     Practice().LessonHint = "Hint " + std::to_string(c.theme);
@@ -206,7 +205,7 @@ TEST_F(ScoringTest, PractiseAndAdjustByTheme) {
     ToggleAdjustMode();
     EXPECT_EQ(Buttons().AdjustMode, 1);
     EXPECT_EQ(ButtonTyp::FindeId(kAdjustButton)->State, 1);
-    EXPECT_EQ(Flags(), (std::vector<int>{1, 1, 1, 0, 0}));
+    EXPECT_EQ(Flags(), (std::vector<int>{1, 1, 0, 0}));
     EXPECT_EQ(Screen().MessageText, "Hint " + std::to_string(c.theme));
     EXPECT_EQ(ControlAktiv(), (std::vector<int>{1, 1, 0, 0, 0}));
     EXPECT_EQ(Practice().Credits, 20);
@@ -334,7 +333,7 @@ TEST_F(ScoringTest, AnswerButtonsGoToTheirThemeAndAClickOnNothingIsTaken) {
   ClickButton(2);
   EXPECT_TRUE(log_.empty());
   // ... and act (as interval buttons) when shown.
-  SetDisplay(-1, 1, -1, -1, -1);
+  SetDisplay({.answerButtons = true});
   ClickButton(2);
   EXPECT_EQ(log_, (std::vector<std::string>{"IntervalButtonClick 2"}));
   log_.clear();
@@ -348,7 +347,7 @@ TEST_F(ScoringTest, AnswerButtonsGoToTheirThemeAndAClickOnNothingIsTaken) {
 
 TEST_F(ScoringTest, TheSmileyChecksTheEntryOncePerLeftPress) {
   Practise(1);
-  SetDisplay(1, 1, 1, 1, 0);
+  SetDisplay({.buttons = true, .answerButtons = true, .instrument = true, .staff = false});
   Entry().Marks[1] = 17;
   const int left = Screen().PanelX + 20;
   Press(left + 60, 200);
@@ -381,21 +380,21 @@ TEST_F(ScoringTest, TheSmileyChecksTheEntryOncePerLeftPress) {
   EXPECT_TRUE(log_.empty());
   // Chords and melodies have their own checks; without the instrument there is none.
   Practise(2);
-  SetDisplay(1, 1, 1, 1, 0);
+  SetDisplay({.buttons = true, .answerButtons = true, .instrument = true, .staff = false});
   Press(left + 60, 200);
   Tick();
   Release();
   Tick();  // the latch opens on a frame without the left button
   EXPECT_EQ(log_, (std::vector<std::string>{"CheckChordEntry"}));
   Practise(3);
-  SetDisplay(1, 0, 1, 1, 0);
+  SetDisplay({.buttons = true, .answerButtons = false, .instrument = true, .staff = false});
   Press(left + 60, 200);
   Tick();
   Release();
   Tick();
   EXPECT_EQ(log_, (std::vector<std::string>{"CheckMelodyEntry"}));
   log_.clear();
-  SetDisplay(1, 0, 1, 0, 0);
+  SetDisplay({.buttons = true, .answerButtons = false, .instrument = false, .staff = false});
   Press(left + 60, 200);
   Tick();
   Release();

@@ -353,7 +353,7 @@ class StaffFrameTest : public StaffTest {
   void SetUp() override {
     StaffTest::SetUp();
     StartUp();
-    SetDisplay(-1, -1, -1, -1, 1);
+    SetDisplay({.staff = true});
     testing::SetTheme(0);
     zelvio::Question().QuestionNote1 = 13;
     Noten::ChangeWindow(450, 280, 330, 200);  // StaffX 470, StaffY 270
