@@ -16,7 +16,6 @@
 #include "exercises/answer_log.h"
 #include "exercises/exercise.h"
 #include "exercises/scoring.h"
-#include "platform/audio/audio.h"
 #include "platform/gui/gui.h"
 #include "platform/streams/streams.h"
 #include "platform/system/system.h"
@@ -25,6 +24,7 @@
 #include "sound/audio_input.h"
 #include "sound/midi.h"
 #include "sound/samples.h"
+#include "sound/sound_devices.h"
 #include "windows/info_window.h"
 #include "windows/lesson_browser.h"
 #include "windows/lesson_wizard.h"
@@ -64,9 +64,9 @@ void LoadSounds() {
   if (App().SoundsLoaded) return;
   App().SoundsLoaded = true;
   // Without a sound device the program runs on silently.
-  if (App().SoundsLater) audio::Initialise();
+  if (App().SoundsLater) OpenDefaultAudioOutput();
   if (const std::string device = IniClass::Lesen("", "MIDI", "AudioOutDevice"); !device.empty())
-    audio::SwitchOutputDevice(device);
+    SwitchAudioOutput(device);
   LoadInstrument(IniClass::Lesen("", "MIDI", "AudioInstrument"));
   sys::Trace("startup: sounds ready after " + std::to_string(static_cast<int>(sys::ProcessAgeMs())) + " ms");
 }

@@ -9,7 +9,6 @@
 #include "config/paths.h"
 #include "platform/system/context.h"
 #include "platform/system/system.h"
-#include "screen/screen_state.h"
 
 namespace zelvio {
 namespace {

@@ -12,8 +12,6 @@
 #include "config/paths.h"
 #include "entry/entry_state.h"
 #include "exercises/players.h"
-#include "platform/audio/audio.h"
-#include "platform/audio/capture.h"
 #include "platform/system/context.h"
 #include "platform/system/system.h"
 #include "screen/screen_state.h"
@@ -21,6 +19,7 @@
 #include "sound/midi.h"
 #include "sound/playback_queue.h"
 #include "sound/samples.h"
+#include "sound/sound_devices.h"
 #include "windows/secondary_window.h"
 
 namespace zelvio {
@@ -107,7 +106,7 @@ void ApplyMidiOutput() {
 void ChooseAudioOutput(const std::string& name) {
   Store("MIDI", "AudioOutDevice", name);
   // The samples belong to the device they were made for.
-  if (audio::SwitchOutputDevice(name)) LoadInstrument(Stored("MIDI", "AudioInstrument"));
+  if (SwitchAudioOutput(name)) LoadInstrument(Stored("MIDI", "AudioInstrument"));
 }
 
 void ChooseMidiOutput(const std::string& name) {
@@ -471,14 +470,14 @@ void Parameter::Form_Setup() {
   if (midiOutOn && (noOutPort || !MIDI::OutputReady())) FallBackToAudioOutput();
 
   const gui::Gadget audioOut = s.Combos[COMB_AUDIO_OUT];
-  Fill(audioOut, audio::OutputDevices(), "NULL");
+  Fill(audioOut, AudioOutputNames(), "NULL");
   if (gui::Find(audioOut)->items.empty()) {
     // The system offers no device: the list says so rather than stay blank.
     gui::SetItems(audioOut, {"{{No sound output}}"});
     gui::Select(audioOut, 0);
     gui::SetEnabled(audioOut, false);
   } else if (SelectComboBox(audioOut, Stored("MIDI", "AudioOutDevice")) < 0) {
-    SelectComboBox(audioOut, audio::OutputDeviceName());
+    SelectComboBox(audioOut, AudioOutputInUse());
   }
   gui::SetText(s.Labels[LABEL_TESTTON], "");
   if (sys::TraceEnabled()) {
@@ -496,7 +495,7 @@ void Parameter::Form_Setup() {
     Store("MIDI", "SignalIn", "0");
   }
 
-  Fill(s.Combos[COMB_AUDIO_IN], audio::CaptureDevices());
+  Fill(s.Combos[COMB_AUDIO_IN], AudioInputNames());
   SelectComboBox(s.Combos[COMB_AUDIO_IN], Stored("MIDI", "AudioInDevice"));
   // Without a capture device nothing can be sung in, as without a MIDI port.
   const bool noCapture = gui::Find(s.Combos[COMB_AUDIO_IN])->items.empty();
