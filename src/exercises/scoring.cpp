@@ -212,7 +212,7 @@ std::string Exercise::StepDirection(bool advance) {
 }
 
 void NextQuestion() {
-  // Until the question's message 5 comes back from the playback queue; a
+  // Off until the question's QueueMessage::ControlsOn comes back from the playback queue; a
   // theme that finds no question gives the buttons back at once.
   SetControlButtons(1);
   if (Exercise* e = CurrentExercise()) e->Present(true, 100);
