@@ -25,9 +25,9 @@ class Exercise : public EntryTask {
   virtual Theme Reports() const = 0;
   // A new question (and ask it) or the current one again; delay ms before it sounds.
   virtual void Present(bool newQuestion, int delay) = 0;
-  // An answer button (1-29) while answer buttons are shown: answering is a
-  // left click or the button's key; otherwise (a right click) the student
-  // only hears the answer the button stands for.
+  // An answer button (IsAnswerButtonId) while answer buttons are shown:
+  // answering is a left click or the button's key; otherwise (a right
+  // click) the student only hears the answer the button stands for.
   virtual void AnswerButton(int id, bool answering) = 0;
   // The smiley: checks what was played or written.
   virtual void CheckEntry() = 0;

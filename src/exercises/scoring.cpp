@@ -230,7 +230,7 @@ void ThemeClickHandler() {
   Exercise* exercise = CurrentExercise();
   const int id = ButtonTyp::CheckAllButtons();
   if (!exercise) return;
-  if (id >= 1 && id <= 29) {
+  if (IsAnswerButtonId(id)) {
     if (!Display().AnswerButtonsOn) return;
     exercise->AnswerButton(id, Input().MouseLeft == 1);
     return;

@@ -131,7 +131,7 @@ void SetAllowedIntervals(const std::string& solutions) {
 std::string SolutionsOfButtons(const std::string& buttonIds) {
   std::string out;
   for (int id : ReadIntList(buttonIds)) {
-    if (IsMultiButton(id) || id < 1 || id > 29) continue;
+    if (IsMultiButton(id) || !IsAnswerButtonId(id)) continue;
     if (const ButtonTyp* b = ButtonTyp::FindeId(id)) out += b->Loesung + "|";
   }
   return out;

@@ -15,7 +15,7 @@
 namespace zelvio {
 namespace {
 
-bool IsAnswerButton(const ButtonTyp& b) { return b.Id < 30; }
+bool IsAnswerButton(const ButtonTyp& b) { return b.Id <= kLastAnswerButtonId; }
 
 // Answer buttons sit in the right-hand column; control buttons where they are.
 int OffsetOf(const ButtonTyp& b) { return b.Id <= kAnswerButtons ? Screen().RightColumnX : 0; }
@@ -81,7 +81,7 @@ std::string ButtonTyp::AktiveAlsListe() {
 std::string ButtonTyp::LoesungenAlsListe() {
   std::string out;
   for (auto& b : Buttons().ButtonList)
-    if (b->Id <= 29 && !IsMultiButton(b->Id) && b->Aktiv == 1) out += b->Loesung + "|";
+    if (IsAnswerButton(*b) && !IsMultiButton(b->Id) && b->Aktiv == 1) out += b->Loesung + "|";
   return out;
 }
 

@@ -70,6 +70,10 @@ inline constexpr std::array<MultiButton, 4> kMultiButtons{{{4, 2, 3}, {7, 5, 6},
 bool IsMultiButton(int id);
 
 inline constexpr int kAnswerButtons = 17;
+// Ids 1-29 are kept for answer buttons, 30 and up are control buttons.
+inline constexpr int kFirstAnswerButtonId = 1;
+inline constexpr int kLastAnswerButtonId = 29;
+constexpr bool IsAnswerButtonId(int id) { return id >= kFirstAnswerButtonId && id <= kLastAnswerButtonId; }
 inline constexpr int kLastIntervalButton = 17;
 inline constexpr int kLastChordButton = 13;
 // Control buttons.
