@@ -137,7 +137,7 @@ void PickOwnLessons(int kind) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   fuzzing::StartProgramOnce();
   fuzzing::Random().Seed(size);
-  const auto parts = fuzzing::Parts(data, size, 9);
+  const auto parts = fuzzing::Parts(data, size, 8);
   const std::string own = OwnLessonFilePath(), shipped = LessonFilePath();
   Check(streams::WriteBytes(own, parts[0]), "the input is written");
   IniClass::UpdateIniFile(own);
@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   EndExercise();
 
   // The lesson the wizard composed, typed and picked.
-  const std::string& numbers = parts[8];
+  const std::string& numbers = parts[7];
   auto number = [&](size_t i) { return i < numbers.size() ? static_cast<unsigned char>(numbers[i]) : 0; };
   const int kind = number(0) % 3 + 1;
   ComposedLesson& c = Composed();
