@@ -5,7 +5,8 @@
 // while the program takes the notes heard and the settings window's meter
 // shows the level. Every note lies within the detector's range with its
 // cents within half a semitone and its onset before its entry, and the
-// level is a number the meter can show.
+// level is a number the meter can show. At exit the target says how many
+// notes it found each way.
 //
 // Input: three bytes of settings, then blocks, each a byte of encoding and
 // two of length (little endian, samples) and the samples' bytes; a block
@@ -19,12 +20,15 @@
 //   -128..-123 standing for NaN, +inf, -inf, a denormal, +1.5 and -1.5, or
 //   silence; bit 2 holds the input (the program sounds) for the block.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/mdi.h"
 #include "config/ini.h"
 #include "entry/monochord.h"
 #include "fuzz_program.h"
@@ -67,7 +71,8 @@ void Start() {
     IniClass::Schreiben("", "MIDI", "AudioInDevice", "Mic");
     AudioInput::Apply();
     Check(AudioInput::IsOpen() && consumer_, "the fake microphone listens");
-    Parameter::FormLoad();  // the meter shows the level
+    MDI::MenuAction(MDI::MENU_WIS_INTERVALL);  // the notes heard are answers
+    Parameter::FormLoad();                     // the meter shows the level
     return true;
   }();
   (void)shown;
@@ -102,6 +107,17 @@ std::vector<float> Block(int encoding, size_t count, const std::uint8_t* bytes, 
   return samples;
 }
 
+// The detector's range as the audio input makes it.
+const PitchDetector::Options kProgram;
+
+// Notes found, said at exit: the detector alone, and through the audio input.
+int detectedNotes_ = 0, heardNotes_ = 0;
+
+void SayWhatWasHeard() {
+  std::fprintf(stderr, "fuzz_pitch: %d notes from a detector alone, %d heard through the audio input\n", detectedNotes_,
+               heardNotes_);
+}
+
 void CheckNote(int note, double cents, int lowest, int highest) {
   Check(note >= lowest && note <= highest, "a note lies within the range");
   Check(std::isfinite(cents) && cents >= -50.0 && cents <= 50.0, "its cents lie within half a semitone");
@@ -110,6 +126,8 @@ void CheckNote(int note, double cents, int lowest, int highest) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  static const bool told = (std::atexit(&SayWhatWasHeard), true);
+  (void)told;
   if (size < 3) return -1;
   const bool program = data[0] & 1;
   constexpr int kRates[] = {44100, 48000, 22050, 8000, 96000, 16000, 11025, 1};
@@ -130,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }
 
   std::int64_t fed = 0;
+  int blocks = 0;
   size_t at = 3;
   while (at + 3 <= size) {
     const int encoding = data[at] & 3;
@@ -143,6 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
     if (!program) {
       for (const DetectedNote& n : detector->Feed(block.data(), block.size())) {
+        ++detectedNotes_;
         CheckNote(n.Note, n.Cents, o.LowestNote, o.HighestNote);
         Check(n.OnsetSample >= 0 && n.OnsetSample <= n.EntrySample, "a note begins before it is entered");
         Check(n.EntrySample <= fed + static_cast<std::int64_t>(block.size()), "a note is entered where it was fed");
@@ -152,19 +172,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
       Check(!std::isnan(detector->LevelDb()), "the level is a number");
       continue;
     }
-    AudioInput::HoldUntil(held ? fuzzing::Clock().Millis() + 1000 : 0);
-    AudioInput::Tick(fuzzing::Clock().Millis());
+    // The program sounds over the block (and the hold runs out with it).
+    const std::int64_t blockMs = static_cast<std::int64_t>(block.size()) * 1000 / 44100;
+    if (held) AudioInput::HoldUntil(fuzzing::Clock().Millis() + blockMs);
     if (consumer_) consumer_(block.data(), block.size());
+    fuzzing::Clock().Advance(blockMs + 1);
+    AudioInput::Tick(fuzzing::Clock().Millis());
     const float level = AudioInput::LevelDb();
     Check(!std::isnan(level) && level <= 1000 && level >= -1000, "the level is a number the meter can show");
-    // What the tick does with it: the meter, and a note entered.
+    // Every other block the notes heard are looked at here; what the tick
+    // does with them follows: the meter, and a note entered.
+    if (blocks++ % 2 == 0)
+      while (const auto heard = AudioInput::TakeNote()) {
+        CheckNote(heard->Midi, heard->Cents, kProgram.LowestNote, kProgram.HighestNote);
+        ++heardNotes_;
+      }
     Parameter::ShowAudioInput();
     MonoChord::CheckFromAudioIn();
   }
   if (program) {
     // Whatever is left must be a note the detector may report.
-    PitchDetector::Options d;
-    while (const auto heard = AudioInput::TakeNote()) CheckNote(heard->Midi, heard->Cents, d.LowestNote, d.HighestNote);
+    while (const auto heard = AudioInput::TakeNote()) {
+      CheckNote(heard->Midi, heard->Cents, kProgram.LowestNote, kProgram.HighestNote);
+      ++heardNotes_;
+    }
   }
   return 0;
 }
