@@ -30,7 +30,9 @@ constexpr double kLongestWaitSeconds = 1.5;
 float BlockDb(const float* x, std::size_t n) {
   if (n == 0) return -120;
   double sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum += static_cast<double>(x[i]) * x[i];
+  // As the detector takes them: what is no number is silence.
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::isfinite(x[i])) sum += static_cast<double>(x[i]) * x[i];
   return static_cast<float>(20.0 * std::log10(std::max(std::sqrt(sum / static_cast<double>(n)), 1e-6)));
 }
 

@@ -225,7 +225,10 @@ std::vector<DetectedNote> PitchDetector::Feed(const float* samples, std::size_t 
   if (!aubio_->Ok()) return out;
   while (count > 0) {
     const std::size_t take = std::min(count, hop_ - filled_);
-    std::copy(samples, samples + take, hopIn_.begin() + static_cast<std::ptrdiff_t>(filled_));
+    // What is no number (a driver's garbage, an infinity) is silence here:
+    // one NaN would stay in the analysis window and the level for a while.
+    std::transform(samples, samples + take, hopIn_.begin() + static_cast<std::ptrdiff_t>(filled_),
+                   [](float x) { return std::isfinite(x) ? x : 0.0f; });
     filled_ += take;
     samples += take;
     count -= take;

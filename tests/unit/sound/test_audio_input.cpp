@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <thread>
@@ -153,6 +154,20 @@ TEST_F(AudioInputTest, TheNoiseGateSilencesQuietSoundsAndTheMeterShowsTheLevel) 
 
   capture_->Play(std::vector<float>(4410, 0.5f * 0.7071f));
   EXPECT_NEAR(AudioInput::LevelDb(), -9.0, 1.0);
+}
+
+// What is no number reads as silence on the meter, heard or held.
+TEST_F(AudioInputTest, TheMeterShowsGarbageAsSilence) {
+  ASSERT_TRUE(AudioInput::Open(""));
+  for (const bool held : {false, true}) {
+    AudioInput::HoldUntil(held ? Now() + 1000 : 0);
+    AudioInput::Tick(Now());
+    for (const float bad : {std::nanf(""), HUGE_VALF, -HUGE_VALF}) {
+      capture_->Play(std::vector<float>(4410, bad));
+      EXPECT_TRUE(std::isfinite(AudioInput::LevelDb())) << bad << (held ? " held" : "");
+      EXPECT_LT(AudioInput::LevelDb(), -100.0f) << bad << (held ? " held" : "");
+    }
+  }
 }
 
 TEST_F(AudioInputTest, NothingIsHeardWhileTheProgramSoundsNorUntilTheRoomIsQuietAfterIt) {

@@ -321,6 +321,21 @@ TEST(PitchDetectorTest, LevelAndGate) {
   }
 }
 
+// A driver's garbage (NaN, infinities) is silence: the level stays a number
+// (the meter turns it into an integer) and the tone after it is heard.
+TEST(PitchDetectorTest, WhatIsNoNumberIsSilence) {
+  for (const float bad : {std::nanf(""), HUGE_VALF, -HUGE_VALF}) {
+    PitchDetector detector({});
+    const std::vector<float> garbage(4096, bad);
+    EXPECT_TRUE(detector.Feed(garbage.data(), garbage.size()).empty()) << bad;
+    EXPECT_TRUE(std::isfinite(detector.LevelDb())) << bad;
+    EXPECT_LT(detector.LevelDb(), -100.0f) << bad;
+    const std::vector<float> tone = testing::Render({.note = 64, .seconds = 0.5, .level = 0.5}, 44100);
+    const auto got = detector.Feed(tone.data(), tone.size());
+    EXPECT_EQ(Numbers(got), std::vector<int>{64}) << bad << ": " << Text(got);
+  }
+}
+
 // The archive is registered with the program context.
 using PitchDetectorSampleTest = testing::ProgramTest;
 
