@@ -43,6 +43,7 @@ def expected_files():
         f"usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg",
         "usr/share/man/man1/zelvio.1.gz",
         "usr/share/doc/zelvio/changelog.gz",
+        "usr/share/doc/zelvio/README.md.gz",
         "usr/share/doc/zelvio/copyright",
         "usr/share/lintian/overrides/zelvio",
     }
@@ -168,6 +169,8 @@ def check_documents(root):
     check(out.returncode == 0 and not out.stderr.strip(), f"man --warnings: {out.stderr}")
     changelog = gzip.decompress(open(os.path.join(root, "usr/share/doc/zelvio/changelog.gz"), "rb").read()).decode()
     check(re.match(rf"zelvio \({re.escape(VERSION)}\) ", changelog), "changelog: the newest entry is not this version")
+    readme = gzip.decompress(open(os.path.join(root, "usr/share/doc/zelvio/README.md.gz"), "rb").read())
+    check(readme == open(os.path.join(SOURCE, "README.md"), "rb").read(), "README.md.gz is not the README of the source tree")
     copyright_text = open(os.path.join(root, "usr/share/doc/zelvio/copyright"), encoding="utf-8").read()
     check(copyright_text.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"),
           "copyright is not in the machine-readable format")
@@ -222,7 +225,7 @@ def check_copyright(text):
     check(files and files[0]["Files"] == "*" and files[0]["License"] == "GPL-3+",
           "copyright: the first Files paragraph does not give the program's own files as GPL-3+")
     packed_from_elsewhere = {e for e in entries if not any(os.path.basename(f) == e for f in ours)}
-    packed_from_elsewhere -= {"Digital Readout Upright.ttf"}  # assets/fonts/DigitalReadoutUpright.ttf
+    packed_from_elsewhere -= {"Digital Readout Upright.ttf"}  # drawn at build time by tools/fonts/
     check(packed_from_elsewhere <= named_entries,
           f"copyright: archive entries from outside the source tree not named: {sorted(packed_from_elsewhere - named_entries)}")
 

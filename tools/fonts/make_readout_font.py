@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Draws the seven-segment readout font "Zelvio Readout" and writes it to
-assets/fonts/DigitalReadoutUpright.ttf.
+"""Draws the seven-segment readout font "Zelvio Readout" and writes it to the
+file named on the command line.
 
-Regenerate from the repository root with the system python (needs the Debian
-package python3-fonttools; the build itself does not):
+The build runs it (tools/archive/CMakeLists.txt) and packs the font into the
+resource archive; it needs the Debian package python3-fonttools:
 
-    python3 tools/fonts/make_readout_font.py
+    python3 tools/fonts/make_readout_font.py OUTPUT.ttf
+
+The same script and fontTools give the same bytes on every run: the font's
+dates are fixed, and nothing of the machine or the time goes in.
 
 The font is Zelvio's own work, drawn here from scratch, and is distributed
 under the same licence as the rest of Zelvio.
@@ -19,14 +22,12 @@ so the one-bit rasteriser has no ties to break and the digits come out crisp
 and identical to what this table says.
 """
 import os
+import sys
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import newTable
 from fontTools.ttLib.tables import ttProgram
-
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-OUTPUT = os.path.join(ROOT, "assets", "fonts", "DigitalReadoutUpright.ttf")
 
 PIXEL_SIZE = 70  # the size the canvas loads the font at
 UNITS_PER_PIXEL = 16
@@ -223,10 +224,14 @@ def build_font():
 
 
 def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: make_readout_font.py OUTPUT.ttf")
+    output = sys.argv[1]
     fb = build_font()
-    os.makedirs(os.path.dirname(OUTPUT), exist_ok=True)
-    fb.save(OUTPUT)
-    print(f"wrote {os.path.relpath(OUTPUT, ROOT)}")
+    # Written beside and renamed, so that an interrupted run leaves no half font.
+    partial = output + ".partial"
+    fb.save(partial)
+    os.replace(partial, output)
 
 
 if __name__ == "__main__":

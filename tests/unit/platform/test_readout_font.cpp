@@ -22,7 +22,7 @@ namespace zelvio::draw {
 
 namespace {
 
-constexpr const char* kFontPath = ZELVIO_SOURCE_DIR "/assets/fonts/DigitalReadoutUpright.ttf";
+constexpr const char* kFontPath = ZELVIO_READOUT_FONT;
 constexpr int kPixelSize = 70;
 constexpr int kPitch = 32;  // box width per digit
 constexpr int kBoxExtra = 23;
