@@ -12,15 +12,20 @@
 # and starts it again on the same data. Until each of these has been done
 # once it picks one not done yet, so a run of two minutes does them all.
 #
-# It fails when the program ends in any other way than by File, Exit (with
-# its output), when a window a menu entry opens does not show, when the main
-# window no longer repaints (check_repaints), and at the end when it did not
-# do everything once. Every SOAK_SAMPLE seconds (10 unless set) it records
-# the program's resident memory; at the end it prints what it did and the
-# memory curve: first, peak and last RSS and the slope of RSS over time in
-# each run of the program from its WARMUP-th second on (300). A slope under
-# 1 MB per 10 minutes is flat; a soak of 10 minutes or more fails when it
-# is not. SOAK_CURVE=FILE keeps the samples ("second pid rss_kb").
+# It fails when the program ends in any other way than by File, Exit with
+# status 0 (a sanitizer build's report at that exit included; it shows the
+# program's output), when a window a menu entry opens does not show, when
+# the main window no longer repaints (check_repaints, every SOAK_REPAINT
+# seconds, 60 unless set), and at the end when it did not do everything once
+# or no answer reached the answer log. Between its steps, every SOAK_SAMPLE
+# seconds (10 unless set), it records the program's resident memory; at the
+# end it prints what it did and the memory curve: first, peak and last RSS
+# and the slope of RSS over time, pooled over the runs of the program (each
+# at its own level), from each run's SOAK_WARMUP-th second on (300). A slope
+# under 1 MB per 10 minutes is flat; a soak of 10 minutes or more fails when
+# it is not. A restart beyond the first waits until the program has run
+# twice the warm-up, so the slope has samples. SOAK_CURVE=FILE keeps the
+# samples ("second pid rss_kb age"); SOAK_VERBOSE=1 prints each step.
 set -euo pipefail
 PROGRAM=$(readlink -f "${1:?usage: soak.sh PROGRAM SECONDS [SEED]}")
 DURATION=${2:?usage: soak.sh PROGRAM SECONDS [SEED]}
