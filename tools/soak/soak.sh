@@ -239,10 +239,14 @@ wait_window() {
   die "$1 showed no window"
 }
 
-# wait_closed WHAT: the window SW is no longer shown.
+# wait_closed WHAT: the window SW is no longer shown, and the main window
+# can be captured again.
 wait_closed() {
   for _ in $(seq 100); do
-    xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | grep -qx "$SW" || return 0
+    if ! xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | grep -qx "$SW"; then
+      capture "$TMP_ROOT/under.png" || die "after $1 closed its window, $WHY"
+      return 0
+    fi
     check_alive
     sleep 0.1
   done
@@ -272,8 +276,12 @@ escape_window() {
   xdotool key Escape
 }
 
+# opened KIND: counts the window SW that opened; the main window under it
+# and the window itself can be captured.
 opened() {
   DONE[$1]=$((DONE[$1] + 1))
+  capture "$TMP_ROOT/under.png" || die "with the $1 window open, $WHY"
+  capture "$TMP_ROOT/over.png" "$SW" || die "the $1 window: $WHY"
 }
 
 do_settings() {
@@ -508,19 +516,19 @@ do_restart() {
 # show again what it showed before (a program that no longer paints leaves
 # it black), and the window must not be one flat colour. A slow (sanitizer)
 # build gets REPAINT_WAIT seconds to get there.
-# capture FILE: the main window's picture. A window that is not shown (or
-# no longer exists) cannot be read; import then fails or, for an id that
-# no longer exists, waits for a window to be picked with the mouse: it gets
-# a while, and WHY says which it was.
+# capture FILE [ID]: the picture of the main window (or of window ID). A
+# window that is not shown cannot be read (import fails: "unable to read X
+# window image"), nor one that no longer exists (import then waits for a
+# window to be picked with the mouse): WHY says which it was.
 capture() {
-  local state
-  state=$(xwininfo -id "$WINDOW" 2>&1 | sed -n 's/^ *Map State: //p')
+  local id=${2:-$WINDOW} state
+  state=$(xwininfo -id "$id" 2>&1 | sed -n 's/^ *Map State: //p')
   if [ "$state" != IsViewable ]; then
-    WHY="the main window $WINDOW is not shown (map state: ${state:-no such window})"
+    WHY="window $id is not shown (map state: ${state:-no such window})"
     return 1
   fi
-  timeout 20 import -window "$WINDOW" "$1" 2>"$TMP_ROOT/import.err" && return 0
-  WHY="the main window could not be captured: $(head -1 "$TMP_ROOT/import.err")"
+  timeout 20 import -window "$id" "$1" 2>"$TMP_ROOT/import.err" && return 0
+  WHY="window $id could not be captured: $(head -1 "$TMP_ROOT/import.err")"
   return 1
 }
 
