@@ -493,7 +493,7 @@ do_theme() {
   must_wait "^ready: question [0-9]+$" "the theme $1"
   THEME=$1
   DONE[$1]=$((DONE[$1] + 1))
-  for _ in $(seq $((1 + RANDOM % (COVERING ? 2 : 4)))); do answer_once; done
+  for _ in $(seq $((COVERING ? 1 : 1 + RANDOM % 4))); do answer_once; done
 }
 
 do_restart() {
