@@ -50,6 +50,7 @@ mkdir -p "$DATA"
 LOG="$DATA/Karmund/Zelvio/Answers.log"
 CURVE="$TMP_ROOT/rss.txt"
 : >"$CURVE"
+if [ -n "${SOAK_CURVE:-}" ]; then : >"$SOAK_CURVE"; fi
 
 # What was done, by kind.
 DONE_KINDS=(listen-intervals dictate-intervals listen-chords dictate-chords melody
@@ -91,10 +92,18 @@ resumed_theme() {
 }
 
 # The canvas's (0, 0) on the screen, from the message box's top-left corner,
-# which the canvas draws at (50, 280): sets OX, OY.
+# which the canvas draws at (50, 280) (looked for until the box shows in
+# full); sets OX, OY. It lies as far from the main window's corner in every
+# run of the program.
 canvas_origin() {
-  import -window root "$TMP_ROOT/origin.png" 2>/dev/null || die "the screen could not be captured"
-  read -r OX OY < <($PY - "$TMP_ROOT/origin.png" <<'EOF'
+  if [ -n "${CANVAS_DX:-}" ]; then
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW" | grep -E '^(X|Y)=')"
+    OX=$((X + CANVAS_DX)) OY=$((Y + CANVAS_DY))
+    return
+  fi
+  for _ in $(seq 20); do
+    import -window root "$TMP_ROOT/origin.png" 2>/dev/null || die "the screen could not be captured"
+    read -r OX OY < <($PY - "$TMP_ROOT/origin.png" <<'EOF'
 import sys
 from PIL import Image
 im = Image.open(sys.argv[1]).convert("RGB")
@@ -106,8 +115,16 @@ for y in range(h):
             print(x - 50, y - 280)
             sys.exit(0)
 EOF
-  ) || true
-  [ -n "${OY:-}" ] || die "the message box was not found on the screen"
+    ) || true
+    if [ -n "${OY:-}" ]; then
+      eval "$(xdotool getwindowgeometry --shell "$WINDOW" | grep -E '^(X|Y)=')"
+      CANVAS_DX=$((OX - X)) CANVAS_DY=$((OY - Y))
+      return
+    fi
+    check_alive
+    sleep 0.5
+  done
+  die "the message box was not found on the screen"
 }
 
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$PROGRAM_PID/status" 2>/dev/null || echo 0; }
@@ -594,7 +611,10 @@ pick() {
 }
 
 sample() {
-  echo "$(($(date +%s) - START)) $((PROGRAM_PID)) $(rss_kb) $(($(date +%s) - STARTED))" >>"$CURVE"
+  local line
+  line="$(($(date +%s) - START)) $((PROGRAM_PID)) $(rss_kb) $(($(date +%s) - STARTED))"
+  echo "$line" >>"$CURVE"
+  if [ -n "${SOAK_CURVE:-}" ]; then echo "$line" >>"$SOAK_CURVE"; fi
 }
 
 LOG_BEFORE=0
@@ -645,7 +665,6 @@ line="soak: done:"
 for k in "${DONE_KINDS[@]}"; do line+=" $k ${DONE[$k]},"; done
 echo "${line%,}"
 echo "soak: answers keyed ${KEYED}, recorded in the answer log ${ANSWERS}"
-[ -n "${SOAK_CURVE:-}" ] && cp "$CURVE" "$SOAK_CURVE"
 
 # The memory curve; the slope pooled over the runs of the program (each
 # with its own level), from each run's WARMUP-th second on.
