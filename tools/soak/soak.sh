@@ -24,7 +24,9 @@
 # at its own level), from each run's SOAK_WARMUP-th second on (300). A slope
 # under 1 MB per 10 minutes is flat; a soak of 10 minutes or more fails when
 # it is not. A restart beyond the first waits until the program has run
-# twice the warm-up, so the slope has samples. SOAK_CURVE=FILE keeps the
+# four times the warm-up: its RSS swings by some MB as windows open and close
+# (freed memory is not handed back at once), so a slope needs a long run.
+# SOAK_CURVE=FILE keeps the
 # samples ("second pid rss_kb age"); SOAK_VERBOSE=1 prints each step.
 set -euo pipefail
 PROGRAM=$(readlink -f "${1:?usage: soak.sh PROGRAM SECONDS [SEED]}")
@@ -590,8 +592,9 @@ check_repaints() {
 # --- The run -------------------------------------------------------------------
 # The next thing to do: one not done yet while there is one (in random
 # order), else any; a theme before what needs one (the lesson browser and
-# wizard), no restart before the program has lived twice its warm-up (the
-# memory's slope is taken in each run after the warm-up) once one was done.
+# wizard), no restart before the program has lived four times its warm-up
+# (the memory's slope is taken in each run after the warm-up) once one was
+# done.
 pick() {
   local todo=() k
   for k in "${DONE_KINDS[@]}"; do
@@ -601,7 +604,7 @@ pick() {
   if ((COVERING == 0)); then
     todo=(listen-intervals dictate-intervals listen-chords dictate-chords melody
       answer answer answer answer answer answer settings about manual browser wizard statistics language)
-    (($(date +%s) - STARTED >= 2 * WARMUP)) && todo+=(restart)
+    (($(date +%s) - STARTED >= 4 * WARMUP)) && todo+=(restart)
   fi
   NEXT=${todo[RANDOM % ${#todo[@]}]}
   if [[ $NEXT == browser || $NEXT == wizard || $NEXT == answer ]] && [ -z "$THEME" ]; then
