@@ -234,7 +234,9 @@ class Frame : public wxFrame {
   void OnKey(wxKeyEvent& e) {
     // The hook of a window sees the keys of the windows it owns too: those
     // are theirs (a text typed into the wizard, Return on a dialog's button).
-    auto* origin = wxDynamicCast(e.GetEventObject(), wxWindow);
+    // (dynamic_cast, not wxDynamicCast: that macro first casts statically to
+    // the class asked for, an invalid downcast for any other object.)
+    auto* origin = dynamic_cast<wxWindow*>(e.GetEventObject());
     if (origin && wxGetTopLevelParent(origin) != this) {
       e.Skip();
       return;
@@ -424,7 +426,7 @@ class WxBackend : public Backend {
   static wxWindow* FirstFocusable(wxWindow* parent) {
     for (wxWindow* child : parent->GetChildren()) {
       // A toolbar's tools are clicked, never typed into.
-      if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled() || wxDynamicCast(child, wxToolBar)) continue;
+      if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled() || dynamic_cast<wxToolBar*>(child)) continue;
       if (child->AcceptsFocus()) return child;
       if (wxWindow* inner = FirstFocusable(child)) return inner;
     }
