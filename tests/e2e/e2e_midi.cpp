@@ -161,9 +161,12 @@ TEST_F(JackMidiTest, AnUnknownPortNameOpensTheFirstPort) {
   const std::string first = MIDI::ListOutDevices(0);
   ASSERT_TRUE(first == "zdumpA:input" || first == "zdumpB:input") << "port 0 is " << first;
   MIDI::SendNote(16, 72, 99);
-  e2e::RunTimers(200);
   e2e::Child& chosen = first == "zdumpA:input" ? *dumpA : *dumpB;
   e2e::Child& other = first == "zdumpA:input" ? *dumpB : *dumpA;
+  // The dump prints the note a JACK period or two later; on a loaded machine
+  // (a sanitizer build) that can take longer than a fixed wait.
+  e2e::RunTimers(3000, [&] { return !ParseDump(chosen.Output()).empty(); });
+  e2e::RunTimers(200);
   EXPECT_EQ(BytesOf(ParseDump(chosen.Output())), "9f 48 63");
   EXPECT_EQ(ParseDump(other.Output()).size(), 0u);
 }
