@@ -645,7 +645,7 @@ while :; do
     settings) do_settings ;;
     language) do_settings language ;;
     about) do_page "Options, Info about" about "info\.html" ;;
-    manual) do_page "Options, Help" manual "([Mm]anual|[Aa]nleitung)\.html" ;;
+    manual) do_page "Options, Help" manual "([Mm]anual|[Aa]nleitung|[Nn]avod)\.html" ;;
     browser) do_browser ;;
     wizard) do_wizard ;;
     statistics) do_statistics ;;
